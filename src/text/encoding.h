@@ -1,0 +1,25 @@
+// The one place where GBK texts meet other encodings: the file system's names
+// (UTF-8 on this platform) and, through UTF-8, the toolkit's strings.
+// GB18030 is used because it is byte-identical to GBK on GBK text and can
+// still carry every character a user types or a file name holds.
+#pragma once
+
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace dedidore {
+
+// Exact conversions: nullopt when a byte sequence has no counterpart.
+std::optional<std::string> gbkToUtf8Exact(std::string_view gbk);
+std::optional<std::string> utf8ToGbkExact(std::string_view utf8);
+
+// Display conversions: a byte that does not convert becomes U+FFFD ("?" in GBK).
+std::string gbkToUtf8(std::string_view gbk);
+std::string utf8ToGbk(std::string_view utf8);
+
+// A GBK path as the file system names it, and an enumerated name as a GBK text.
+std::optional<std::string> fileSystemName(std::string_view gbkPath);
+std::optional<std::string> textFromFileSystemName(std::string_view name);
+
+} // namespace dedidore

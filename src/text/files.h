@@ -1,0 +1,37 @@
+// Whole-file reading and writing, folders and the program's own folder.
+// Every path is a GBK text; it is turned into the file system's name here.
+#pragma once
+
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "text/text.h"
+
+namespace dedidore {
+
+// Takes the place of the backslash in every path the program builds.
+inline constexpr char kPathSeparator[] = "/";
+
+using Bytes = std::string;
+
+// The folder that holds the running executable, without a trailing separator.
+Text runDirectory();
+
+// The whole file; empty when the path is empty or the file cannot be read.
+Bytes readFile(std::string_view path);
+
+// The whole file, the empty sequence for a file that does not exist, and
+// nullopt for one that exists but cannot be read: a caller about to rewrite a
+// file must not take an unreadable file for an empty one.
+std::optional<Bytes> readFileForRewrite(std::string_view path);
+
+// Replaces the file atomically: the bytes go to a temporary file in the same
+// folder, which is flushed and renamed over the original. On any failure the
+// original stays byte for byte as it was and the result is false.
+bool writeFile(std::string_view path, std::string_view bytes);
+
+// Creates that one folder; false when it exists or cannot be made.
+bool createDirectory(std::string_view path);
+
+} // namespace dedidore

@@ -1,0 +1,278 @@
+#include "text/profile.h"
+
+namespace dedidore {
+
+namespace {
+
+bool isBlank(char c) {
+    return c == ' ' || c == '\t';
+}
+
+std::string_view trimBlanks(std::string_view text) {
+    while (!text.empty() && isBlank(text.front())) {
+        text.remove_prefix(1);
+    }
+    while (!text.empty() && isBlank(text.back())) {
+        text.remove_suffix(1);
+    }
+    return text;
+}
+
+std::string_view skipControlBytes(std::string_view text) {
+    while (!text.empty() && text.front() >= 0x01 && text.front() <= 0x20) {
+        text.remove_prefix(1);
+    }
+    return text;
+}
+
+char foldAscii(char c) {
+    return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;
+}
+
+// Names match without regard to the case of ASCII letters. A byte that is the
+// second half of a two-byte character is no letter, so it must match exactly.
+bool sameName(std::string_view a, std::string_view b) {
+    if (a.size() != b.size()) {
+        return false;
+    }
+    std::size_t i = 0;
+    while (i < a.size()) {
+        const std::size_t step = characterLength(a, i);
+        if (step == 2) {
+            if (a[i] != b[i] || a[i + 1] != b[i + 1]) {
+                return false;
+            }
+        } else if (foldAscii(a[i]) != foldAscii(b[i])) {
+            return false;
+        }
+        i += step;
+    }
+    return true;
+}
+
+// Offset of the first c that starts a character, or npos.
+std::size_t findCharacter(std::string_view text, char c) {
+    for (std::size_t i = 0; i < text.size(); i += characterLength(text, i)) {
+        if (text[i] == c) {
+            return i;
+        }
+    }
+    return std::string_view::npos;
+}
+
+struct Line {
+    std::size_t start = 0; // offset of the line in the content
+    std::string_view text; // the line without its line break
+    std::size_t breakLength = 0;
+    std::size_t end() const { return start + text.size() + breakLength; }
+};
+
+enum class LineKind { Other, Section, Value };
+
+struct ParsedLine {
+    LineKind kind = LineKind::Other;
+    std::string_view name;  // section or key name, blanks trimmed
+    std::string_view value; // raw value after "=", for value lines
+};
+
+ParsedLine parseLine(std::string_view line) {
+    const std::string_view body = trimBlanks(line);
+    if (body.empty() || body.front() == ';') {
+        return {};
+    }
+    if (body.front() == '[') {
+        const std::string_view inside = body.substr(1);
+        const std::size_t close = findCharacter(inside, ']');
+        return {LineKind::Section, trimBlanks(inside.substr(0, close)), {}};
+    }
+    const std::size_t equals = findCharacter(line, '=');
+    if (equals == std::string_view::npos) {
+        return {};
+    }
+    return {LineKind::Value, trimBlanks(line.substr(0, equals)), line.substr(equals + 1)};
+}
+
+// Calls visit(line) for every line; CR LF, LF and a lone CR all end a line.
+template <typename Visit> void forEachLine(std::string_view content, Visit visit) {
+    std::size_t pos = 0;
+    while (pos < content.size()) {
+        const std::size_t lineBreak = content.find_first_of("\r\n", pos);
+        Line line;
+        line.start = pos;
+        if (lineBreak == std::string_view::npos) {
+            line.text = content.substr(pos);
+        } else {
+            line.text = content.substr(pos, lineBreak - pos);
+            line.breakLength = (content[lineBreak] == '\r' && lineBreak + 1 < content.size() &&
+                                content[lineBreak + 1] == '\n')
+                                   ? 2
+                                   : 1;
+        }
+        if (!visit(line)) {
+            return;
+        }
+        pos = line.end();
+    }
+}
+
+std::string_view lineBreakOf(std::string_view content) {
+    const std::size_t lineBreak = content.find_first_of("\r\n");
+    if (lineBreak == std::string_view::npos) {
+        return "\r\n";
+    }
+    if (content[lineBreak] == '\n') {
+        return "\n";
+    }
+    if (lineBreak + 1 < content.size() && content[lineBreak + 1] == '\n') {
+        return "\r\n";
+    }
+    return "\r";
+}
+
+std::string_view unquote(std::string_view value) {
+    if (value.size() >= 2 && (value.front() == '"' || value.front() == '\'') &&
+        value.back() == value.front()) {
+        return value.substr(1, value.size() - 2);
+    }
+    return value;
+}
+
+bool holdsLineBreakOrZero(std::string_view text) {
+    return text.find_first_of(std::string_view("\r\n\0", 3)) != std::string_view::npos;
+}
+
+// Where a section and a key stand in the content, as far as they exist.
+struct Location {
+    bool sectionFound = false;
+    std::size_t insertAt = 0; // end of the section's last key line (or its header)
+    bool insertNeedsBreak = false;
+    bool keyFound = false;
+    Line keyLine;
+    std::string_view spelledKey;
+    std::string_view rawValue;
+};
+
+Location locate(std::string_view content, std::string_view section, std::string_view key) {
+    Location where;
+    bool inSection = false;
+    forEachLine(content, [&](const Line& line) {
+        const ParsedLine parsed = parseLine(line.text);
+        if (parsed.kind == LineKind::Section) {
+            if (inSection) {
+                return false; // the first occurrence of the section is the one used
+            }
+            inSection = sameName(parsed.name, section);
+            if (inSection) {
+                where.sectionFound = true;
+                where.insertAt = line.end();
+                where.insertNeedsBreak = line.breakLength == 0;
+            }
+            return true;
+        }
+        if (inSection && parsed.kind == LineKind::Value) {
+            where.insertAt = line.end();
+            where.insertNeedsBreak = line.breakLength == 0;
+            if (sameName(parsed.name, key)) {
+                where.keyFound = true;
+                where.keyLine = line;
+                where.spelledKey = parsed.name;
+                where.rawValue = parsed.value;
+                return false;
+            }
+        }
+        return true;
+    });
+    return where;
+}
+
+bool writableNames(std::string_view section, std::string_view key, std::string_view value) {
+    const std::string_view trimmedSection = trimBlanks(section);
+    const std::string_view trimmedKey = trimBlanks(key);
+    if (trimmedSection.empty() || trimmedKey.empty()) {
+        return false;
+    }
+    if (holdsLineBreakOrZero(section) || holdsLineBreakOrZero(key) || holdsLineBreakOrZero(value)) {
+        return false;
+    }
+    if (findCharacter(trimmedSection, ']') != std::string_view::npos) {
+        return false;
+    }
+    if (trimmedKey.front() == '[' || trimmedKey.front() == ';' ||
+        findCharacter(trimmedKey, '=') != std::string_view::npos) {
+        return false;
+    }
+    return true;
+}
+
+} // namespace
+
+std::optional<Text> profileValue(std::string_view content, std::string_view section,
+                                 std::string_view key) {
+    const Location where = locate(content, trimBlanks(section), trimBlanks(key));
+    if (!where.keyFound) {
+        return std::nullopt;
+    }
+    return Text(unquote(trimBlanks(where.rawValue)));
+}
+
+std::optional<Bytes> withProfileValue(std::string_view content, std::string_view section,
+                                      std::string_view key, std::string_view value) {
+    if (!writableNames(section, key, value)) {
+        return std::nullopt;
+    }
+    const std::string_view trimmedSection = trimBlanks(section);
+    const std::string_view trimmedKey = trimBlanks(key);
+    const std::string_view lineBreak = lineBreakOf(content);
+    const Location where = locate(content, trimmedSection, trimmedKey);
+
+    Bytes result;
+    result.reserve(content.size() + section.size() + key.size() + value.size() + 8);
+    if (where.keyFound) {
+        // Only the value changes; the key keeps its spelling and the line its break.
+        const Line& line = where.keyLine;
+        result.append(content.substr(0, line.start));
+        result.append(where.spelledKey).append("=").append(value);
+        result.append(content.substr(line.start + line.text.size()));
+    } else if (where.sectionFound) {
+        result.append(content.substr(0, where.insertAt));
+        if (where.insertNeedsBreak) {
+            result.append(lineBreak);
+        }
+        result.append(trimmedKey).append("=").append(value).append(lineBreak);
+        result.append(content.substr(where.insertAt));
+    } else {
+        result.append(content);
+        if (!content.empty() && content.back() != '\n' && content.back() != '\r') {
+            result.append(lineBreak);
+        }
+        result.append("[").append(trimmedSection).append("]").append(lineBreak);
+        result.append(trimmedKey).append("=").append(value).append(lineBreak);
+    }
+    return result;
+}
+
+Text readProfile(std::string_view file, std::string_view section, std::string_view key,
+                 std::string_view default_) {
+    file = skipControlBytes(file);
+    section = skipControlBytes(section);
+    key = skipControlBytes(key);
+    if (file.empty() || section.empty() || key.empty()) {
+        return {};
+    }
+    return profileValue(readFile(file), section, key).value_or(Text(default_));
+}
+
+bool writeProfile(std::string_view file, std::string_view section, std::string_view key,
+                  std::string_view value) {
+    if (!writableNames(section, key, value)) {
+        return false;
+    }
+    const auto content = readFileForRewrite(file);
+    if (!content) {
+        return false;
+    }
+    const auto updated = withProfileValue(*content, section, key, value);
+    return updated && writeFile(file, *updated);
+}
+
+} // namespace dedidore

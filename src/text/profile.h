@@ -1,0 +1,32 @@
+// Single values of profile (INI) files, by the rules of the Windows profile
+// functions, realised here for every platform.
+#pragma once
+
+#include <optional>
+#include <string_view>
+
+#include "text/files.h"
+#include "text/text.h"
+
+namespace dedidore {
+
+// The value of key in section of the file; default_ when the file, section
+// or key is absent. Leading bytes 0x01-0x20 of the three are skipped and the
+// empty text is returned when one of them is then empty. Values are read whole.
+Text readProfile(std::string_view file, std::string_view section, std::string_view key,
+                 std::string_view default_ = {});
+
+// Stores value under key in section, replacing the file atomically. Writes
+// nothing and returns false for names or values that would change the file's
+// structure (a line break anywhere, a key starting with "[" or ";" or holding
+// "=", a section holding "]").
+bool writeProfile(std::string_view file, std::string_view section, std::string_view key,
+                  std::string_view value);
+
+// The same rules on file content, for callers that hold it already.
+std::optional<Text> profileValue(std::string_view content, std::string_view section,
+                                 std::string_view key);
+std::optional<Bytes> withProfileValue(std::string_view content, std::string_view section,
+                                      std::string_view key, std::string_view value);
+
+} // namespace dedidore

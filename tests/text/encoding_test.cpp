@@ -1,0 +1,45 @@
+#include "text/encoding.h"
+
+#include <gtest/gtest.h>
+
+namespace dedidore {
+namespace {
+
+TEST(Encoding, GbkTextRoundTripsThroughUtf8) {
+    const std::string gbkText = "\xB2\xCE\xBF\xBC\xCD\xBC"; // 参考图
+    const auto utf8 = gbkToUtf8Exact(gbkText);
+    ASSERT_TRUE(utf8);
+    EXPECT_EQ(*utf8, "\xE5\x8F\x82\xE8\x80\x83\xE5\x9B\xBE");
+    EXPECT_EQ(utf8ToGbkExact(*utf8), gbkText);
+}
+
+TEST(Encoding, CharactersOutsideGbkSurviveAsGb18030) {
+    // An emoji and a rare CJK extension B character: not in GBK, kept by GB18030.
+    for (const std::string utf8 : {"\xF0\x9F\x98\x80", "\xF0\xA0\x80\x80", "\xE2\x82\xAC"}) {
+        const auto text = utf8ToGbkExact(utf8);
+        ASSERT_TRUE(text) << utf8;
+        EXPECT_EQ(gbkToUtf8Exact(*text), utf8);
+    }
+}
+
+TEST(Encoding, ExactConversionRefusesBrokenInput) {
+    EXPECT_FALSE(gbkToUtf8Exact("ab\xB0"));    // a lead byte cut off at the end
+    EXPECT_FALSE(utf8ToGbkExact("\xFF\xFE"));  // not UTF-8
+    EXPECT_FALSE(utf8ToGbkExact("a\xE5\x8F")); // cut UTF-8 sequence
+}
+
+TEST(Encoding, DisplayConversionReplacesWhatDoesNotConvert) {
+    EXPECT_EQ(gbkToUtf8("a\xB0"), "a\xEF\xBF\xBD");
+    EXPECT_EQ(gbkToUtf8("\x80z"), "\xEF\xBF\xBDz");
+    EXPECT_EQ(utf8ToGbk("x\xFFy"), "x?y");
+    EXPECT_EQ(gbkToUtf8(""), "");
+}
+
+TEST(Encoding, FileSystemNamesAreUtf8) {
+    EXPECT_EQ(fileSystemName("/tmp/\xB4\xE6\xB5\xB5.ini"), "/tmp/\xE5\xAD\x98\xE6\xA1\xA3.ini");
+    EXPECT_EQ(textFromFileSystemName("\xE5\xAD\x98\xE6\xA1\xA3.ini"), "\xB4\xE6\xB5\xB5.ini");
+    EXPECT_FALSE(textFromFileSystemName("bad\xFF.png"));
+}
+
+} // namespace
+} // namespace dedidore

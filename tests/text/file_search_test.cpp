@@ -1,0 +1,110 @@
+#include "text/file_search.h"
+
+#include <algorithm>
+#include <gtest/gtest.h>
+
+#include "support/gbk_literal.h"
+#include "support/temp_folder.h"
+
+namespace dedidore {
+namespace {
+
+using test::gbk;
+using test::makeFolder;
+using test::putFile;
+using test::TempFolder;
+
+TextArray listAll(const std::string& pattern, SearchFilter filter) {
+    TextArray names;
+    FileSearch search;
+    for (Text name = findFile(pattern, filter, search); !name.empty();
+         name = findFile("", filter, search)) {
+        names.push_back(name);
+    }
+    EXPECT_FALSE(search.isOpen()) << "running out of entries closes the search";
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+TEST(WildcardMatches, StarQuestionMarkAndAsciiCase) {
+    struct Case {
+        std::string pattern, name;
+        bool expected;
+    };
+    const Case cases[] = {
+        {"*.png", "a.png", true},
+        {"*.png", "A.PNG", true},
+        {"*.png", "a.png.txt", false},
+        {"*.png", ".png", true},
+        {"*.png", "png", false},
+        {"*.ini", "\xE5\xAD\x98\xE6\xA1\xA3.ini", true},
+        {"?.ini", "\xE5\xAD\x98.ini", true}, // one character, three UTF-8 bytes
+        {"??.ini", "\xE5\xAD\x98.ini", false},
+        {"a*b*c", "aXXbYYc", true},
+        {"a*b*c", "aXXbYY", false},
+        {"*", "", true},
+        {"", "", true},
+        {"abc", "ABC", true},
+        {"\xC3\x84", "\xC3\xA4", false}, // only ASCII letters ignore case
+        {"*x*", "aaaaaaaaaaaaaaaaaaaaaaaaaaaay", false},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(wildcardMatches(c.pattern, c.name), c.expected) << c.pattern << " ~ " << c.name;
+    }
+}
+
+TEST(FindFile, ListsMatchingFilesOrFolders) {
+    TempFolder dir;
+    putFile(dir.file("a.ini"), "");
+    putFile(dir.file("B.INI"), "");
+    putFile(dir.file(gbk(u8"存档.ini")), "");
+    putFile(dir.file(".hidden.ini"), "");
+    putFile(dir.file("notes.txt"), "");
+    makeFolder(dir.file("folder.ini"));
+
+    EXPECT_EQ(listAll(dir.file("*.ini"), SearchFilter::Files),
+              (TextArray{".hidden.ini", "B.INI", "a.ini", gbk(u8"存档.ini")}));
+    EXPECT_EQ(listAll(dir.file("*.ini"), SearchFilter::Folders), (TextArray{"folder.ini"}));
+    EXPECT_EQ(listAll(dir.file("*.bmp"), SearchFilter::Files), TextArray{});
+    EXPECT_EQ(listAll(dir.file("missing/*.ini"), SearchFilter::Files), TextArray{});
+}
+
+TEST(FindFile, PatternWithoutWildcardsNamesOneEntry) {
+    TempFolder dir;
+    putFile(dir.file("file.png"), "");
+    makeFolder(dir.file(gbk(u8"参考图")));
+    FileSearch search;
+    EXPECT_EQ(findFile(dir.file(gbk(u8"参考图")), SearchFilter::Folders, search), gbk(u8"参考图"));
+    EXPECT_EQ(findFile("", SearchFilter::Folders, search), "");
+    EXPECT_EQ(findFile(dir.file(gbk(u8"参考图")), SearchFilter::Files, search), "");
+    EXPECT_EQ(findFile(dir.file("file.png"), SearchFilter::Folders, search), "");
+    EXPECT_EQ(findFile(dir.file("file.png"), SearchFilter::Files, search), "file.png");
+    EXPECT_EQ(findFile(dir.file("FILE.png"), SearchFilter::Files, search), "");
+    EXPECT_EQ(findFile(dir.file("none"), SearchFilter::Files, search), "");
+    EXPECT_FALSE(search.isOpen());
+}
+
+TEST(FindFile, EmptyPatternContinuesOrGivesNothing) {
+    TempFolder dir;
+    putFile(dir.file("1.png"), "");
+    putFile(dir.file("2.png"), "");
+    FileSearch search;
+    EXPECT_EQ(findFile("", SearchFilter::Files, search), "") << "no search started";
+    const Text first = findFile(dir.file("*.png"), SearchFilter::Files, search);
+    EXPECT_TRUE(search.isOpen());
+    const Text second = findFile("", SearchFilter::Files, search);
+    EXPECT_NE(first, second);
+    EXPECT_EQ(findFile("", SearchFilter::Files, search), "");
+    EXPECT_FALSE(search.isOpen());
+    EXPECT_EQ(findFile("", SearchFilter::Files, search), "");
+
+    // A new pattern restarts; closeSearch closes at any point.
+    EXPECT_FALSE(findFile(dir.file("*.png"), SearchFilter::Files, search).empty());
+    closeSearch(search);
+    EXPECT_FALSE(search.isOpen());
+    EXPECT_EQ(findFile("", SearchFilter::Files, search), "");
+    closeSearch(search);
+}
+
+} // namespace
+} // namespace dedidore

@@ -1,0 +1,150 @@
+#include "text/files.h"
+
+#include <csignal>
+#include <filesystem>
+#include <gtest/gtest.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include "support/gbk_literal.h"
+#include "support/temp_folder.h"
+
+namespace dedidore {
+namespace {
+
+using test::fileBytes;
+using test::gbk;
+using test::makeFolder;
+using test::nativePath;
+using test::pathExists;
+using test::putFile;
+using test::TempFolder;
+
+std::size_t entryCount(const std::string& folder) {
+    std::size_t count = 0;
+    std::error_code error;
+    for (auto it = std::filesystem::directory_iterator(nativePath(folder), error);
+         it != std::filesystem::directory_iterator(); ++it) {
+        ++count;
+    }
+    return count;
+}
+
+TEST(RunDirectory, IsTheFolderOfTheExecutableWithoutTrailingSeparator) {
+    const Text folder = runDirectory();
+    ASSERT_FALSE(folder.empty());
+    EXPECT_NE(folder.back(), '/');
+    char exe[4096] = {};
+    ASSERT_GT(::readlink("/proc/self/exe", exe, sizeof exe - 1), 0);
+    EXPECT_EQ(nativePath(folder) + "/", std::string(exe).substr(0, nativePath(folder).size() + 1));
+}
+
+TEST(ReadFile, GivesWholeContentOrNothing) {
+    TempFolder dir;
+    const std::string name = dir.file(gbk(u8"数据.ini"));
+    std::string big(300000, 'x');
+    big[12345] = '\0';
+    putFile(name, big);
+    EXPECT_EQ(readFile(name), big);
+    EXPECT_EQ(readFile(""), "");
+    EXPECT_EQ(readFile(dir.file("missing")), "");
+    EXPECT_EQ(readFile(dir.path()), ""); // a folder
+    putFile(dir.file("empty"), "");
+    EXPECT_EQ(readFile(dir.file("empty")), "");
+}
+
+TEST(WriteFile, CreatesReplacesAndLeavesNoTemporaryFile) {
+    TempFolder dir;
+    const std::string name = dir.file(gbk(u8"动物.ini"));
+    EXPECT_TRUE(writeFile(name, "first"));
+    EXPECT_EQ(fileBytes(name), "first");
+    EXPECT_TRUE(writeFile(name, "2"));
+    EXPECT_EQ(fileBytes(name), "2");
+    EXPECT_TRUE(writeFile(name, ""));
+    EXPECT_TRUE(pathExists(name));
+    EXPECT_EQ(fileBytes(name), "");
+    EXPECT_EQ(entryCount(dir.path()), 1u);
+    EXPECT_FALSE(writeFile("", "x"));
+}
+
+TEST(WriteFile, KeepsPermissionsAndWritesThroughSymbolicLinks) {
+    TempFolder dir;
+    const std::string target = dir.file("target.ini");
+    putFile(target, "old");
+    ASSERT_EQ(::chmod(nativePath(target).c_str(), 0640), 0);
+    const std::string link = dir.file("link.ini");
+    ASSERT_EQ(::symlink(nativePath(target).c_str(), nativePath(link).c_str()), 0);
+    EXPECT_TRUE(writeFile(link, "new"));
+    struct stat info {};
+    ASSERT_EQ(::lstat(nativePath(link).c_str(), &info), 0);
+    EXPECT_TRUE(S_ISLNK(info.st_mode));
+    EXPECT_EQ(fileBytes(target), "new");
+    ASSERT_EQ(::stat(nativePath(target).c_str(), &info), 0);
+    EXPECT_EQ(info.st_mode & 07777, 0640u);
+}
+
+TEST(WriteFile, FailureLeavesTheOriginalUntouched) {
+    TempFolder dir;
+    const std::string original = "[a]\r\nk=v\r\n";
+
+    const std::string readOnlyFile = dir.file("ro.ini");
+    putFile(readOnlyFile, original);
+    ASSERT_EQ(::chmod(nativePath(readOnlyFile).c_str(), 0444), 0);
+    EXPECT_FALSE(writeFile(readOnlyFile, "changed"));
+    EXPECT_EQ(fileBytes(readOnlyFile), original);
+
+    const std::string lockedFolder = dir.file("locked");
+    makeFolder(lockedFolder);
+    const std::string inLocked = lockedFolder + "/db.ini";
+    putFile(inLocked, original);
+    ASSERT_EQ(::chmod(nativePath(lockedFolder).c_str(), 0555), 0);
+    EXPECT_FALSE(writeFile(inLocked, "changed"));
+    EXPECT_FALSE(writeFile(lockedFolder + "/new.ini", "x"));
+    EXPECT_EQ(fileBytes(inLocked), original);
+    EXPECT_FALSE(pathExists(lockedFolder + "/new.ini"));
+    ASSERT_EQ(::chmod(nativePath(lockedFolder).c_str(), 0755), 0);
+    EXPECT_EQ(entryCount(lockedFolder), 1u);
+
+    const std::string folder = dir.file("folder.ini");
+    makeFolder(folder);
+    EXPECT_FALSE(writeFile(folder, "x"));
+    EXPECT_FALSE(writeFile(dir.file("no/such/folder.ini"), "x"));
+}
+
+TEST(WriteFile, FullDiskLeavesTheOriginalUntouched) {
+    TempFolder dir;
+    const std::string name = dir.file("full.ini");
+    const std::string original(1000, 'o');
+    putFile(name, original);
+    // A child process whose file size limit stands in for a full disk.
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        std::signal(SIGXFSZ, SIG_IGN);
+        const rlimit limit{4096, 4096};
+        ::setrlimit(RLIMIT_FSIZE, &limit);
+        const bool written = writeFile(name, std::string(100000, 'n'));
+        ::_exit(written ? 1 : 0);
+    }
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 0) << "the write must report failure";
+    EXPECT_EQ(fileBytes(name), original);
+    EXPECT_EQ(entryCount(dir.path()), 1u) << "no temporary file may stay behind";
+}
+
+TEST(CreateDirectory, CreatesOneFolderOnly) {
+    TempFolder dir;
+    const std::string folder = dir.file(gbk(u8"参考图"));
+    EXPECT_TRUE(createDirectory(folder));
+    EXPECT_TRUE(pathExists(folder));
+    EXPECT_FALSE(createDirectory(folder));
+    EXPECT_FALSE(createDirectory(dir.file("a/b")));
+    EXPECT_FALSE(createDirectory(""));
+}
+
+} // namespace
+} // namespace dedidore
