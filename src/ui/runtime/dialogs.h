@@ -1,0 +1,37 @@
+// Every modal question of the program goes through this seam: the program
+// shows real Qt dialogs, tests script the answers.
+#pragma once
+
+#include <string_view>
+
+#include "text/text.h"
+
+namespace dedidore {
+
+enum class MessageStyle { Ok = 0, OkCancel = 1 };
+
+// Answers of messageBox.
+inline constexpr int kAnswerOk = 0;
+inline constexpr int kAnswerCancel = 1;
+
+class Dialogs {
+public:
+    virtual ~Dialogs() = default;
+
+    // A modal box captioned "信息：" without icon; a CR LF starts a new line.
+    // 0 for OK; 1 for Cancel, Esc or the close button of a two-button box.
+    virtual int messageBox(std::string_view text, MessageStyle style) = 0;
+
+    // The platform's folder chooser, folders only; the chosen folder's full
+    // path, or the empty text when cancelled.
+    virtual Text chooseFolder(std::string_view prompt) = 0;
+};
+
+// The real dialogs.
+class QtDialogs : public Dialogs {
+public:
+    int messageBox(std::string_view text, MessageStyle style) override;
+    Text chooseFolder(std::string_view prompt) override;
+};
+
+} // namespace dedidore

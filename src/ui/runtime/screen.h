@@ -1,0 +1,9 @@
+#pragma once
+
+namespace dedidore {
+
+// Size of the primary screen in pixels.
+int screenWidth();
+int screenHeight();
+
+} // namespace dedidore
