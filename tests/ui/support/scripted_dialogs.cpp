@@ -4,6 +4,9 @@ namespace dedidore::test {
 
 int ScriptedDialogs::messageBox(std::string_view text, MessageStyle style) {
     messages.push_back({std::string(text), style});
+    if (onMessage) {
+        onMessage(messages.back());
+    }
     if (answers.empty()) {
         return kAnswerOk;
     }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <deque>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -22,6 +23,9 @@ public:
 
     void answer(int answer) { answers.push_back(answer); }
     void chooseNext(std::string folder) { folders.push_back(std::move(folder)); }
+
+    // Runs when a box is shown, before it is answered.
+    std::function<void(const Message&)> onMessage;
 
     std::vector<Message> messages;
     std::vector<std::string> folderPrompts;

@@ -1,0 +1,309 @@
+#include "ui/entry/batch_entry_window.h"
+
+#include <QCheckBox>
+#include <QEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <utility>
+
+#include "store/english_part.h"
+#include "store/tag_database.h"
+#include "ui/runtime/clipboard.h"
+#include "ui/runtime/dialogs.h"
+#include "ui/runtime/qt_text.h"
+#include "ui/runtime/screen.h"
+
+namespace dedidore {
+
+namespace {
+
+constexpr char kCrLf[] = "\r\n";
+
+std::string_view trimBlanks(std::string_view text) {
+    while (!text.empty() && (text.front() == ' ' || text.front() == '\t')) {
+        text.remove_prefix(1);
+    }
+    while (!text.empty() && (text.back() == ' ' || text.back() == '\t')) {
+        text.remove_suffix(1);
+    }
+    return text;
+}
+
+// The profile layer refuses such a key: it would read as a section header,
+// a comment, or split at its "=" into another key.
+bool isUnholdableKey(std::string_view name) {
+    const std::string_view trimmed = trimBlanks(name);
+    return !trimmed.empty() &&
+           (trimmed.front() == '[' || trimmed.front() == ';' || findText(trimmed, "=") != -1);
+}
+
+void setBold(QLabel* label, bool bold) {
+    QFont font = label->font();
+    font.setBold(bold);
+    label->setFont(font);
+}
+
+QLabel* makeLabel(QWidget* parent, const QString& objectName, const QString& caption) {
+    auto* label = new QLabel(caption, parent);
+    label->setObjectName(objectName);
+    // Captions are shown as they are: "&" is drawn, not taken as a mnemonic.
+    label->setTextFormat(Qt::PlainText);
+    return label;
+}
+
+QPushButton* makeButton(QWidget* parent, const QString& objectName, const QString& caption) {
+    auto* button = new QPushButton(caption, parent);
+    button->setObjectName(objectName);
+    // Enter in a text box must not press a button behind the user's back.
+    button->setAutoDefault(false);
+    return button;
+}
+
+} // namespace
+
+Text previewText(std::string_view input, std::string_view chineseEnglishSeparator,
+                 std::string_view parameterSeparator, bool splitByLines) {
+    const Text text = replaceAll(input, chineseEnglishSeparator, kItemSeparator);
+    return replaceAll(text, splitByLines ? std::string_view(kCrLf) : parameterSeparator,
+                      kListSeparator);
+}
+
+Text storedEntries(std::string_view preview) {
+    return replaceAll(replaceAll(replaceAll(preview, kCrLf, "\n"), "\r", "\n"), "\n",
+                      kListSeparator);
+}
+
+TextArray unholdableKeys(std::string_view entries) {
+    TextArray refused;
+    for (const Text& entry : splitText(entries, kListSeparator)) {
+        if (isUnholdableKey(entry)) {
+            refused.push_back(entry);
+        }
+    }
+    return refused;
+}
+
+BatchEntryWindow::BatchEntryWindow(Text entryKind, Text runDirectory, Text database, Text category,
+                                   Dialogs& dialogs, std::function<void()> afterCommit,
+                                   QWidget* parent)
+    : QDialog(parent), entryKind_(std::move(entryKind)), runDirectory_(std::move(runDirectory)),
+      database_(std::move(database)), category_(std::move(category)), dialogs_(dialogs),
+      afterCommit_(std::move(afterCommit)) {
+    setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
+                   Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint);
+    setFixedSize(kClientWidth, kClientHeight);
+    move((screenWidth() - kOuterWidth) / 2, (screenHeight() - kOuterHeight) / 2);
+    buildLayout();
+    connectEvents();
+
+    setWindowTitle(QStringLiteral("新建") + toQt(entryKind_));
+    if (isCategoryEntry()) {
+        chineseEnglishCaption_->hide();
+        chineseEnglishBox_->hide();
+        previewCaption_->setText(QStringLiteral("预览(参数间；隔开即正常)"));
+    }
+}
+
+void BatchEntryWindow::buildLayout() {
+    inputCaption_ = makeLabel(this, QStringLiteral("标签2"),
+                              QStringLiteral("输入内容(请用右侧按钮粘贴，勿在末尾添加分割符)"));
+    inputCaption_->setGeometry(0, 0, 280, 24);
+
+    pasteButton_ = makeButton(this, QStringLiteral("按钮2"), QStringLiteral("粘贴"));
+    pasteButton_->setGeometry(616, 0, 72, 24);
+
+    inputBox_ = new QPlainTextEdit(this);
+    inputBox_->setObjectName(QStringLiteral("编辑框1"));
+    inputBox_->setGeometry(0, 24, 688, 408);
+    inputBox_->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    inputBox_->setLineWrapMode(QPlainTextEdit::WidgetWidth);
+    inputBox_->viewport()->installEventFilter(this);
+
+    previewCaption_ = makeLabel(this, QStringLiteral("标签3"),
+                                QStringLiteral("预览(参数间；隔开,中英间，隔开即正常)"));
+    previewCaption_->setGeometry(688, 0, 240, 24);
+
+    previewLabel_ = makeLabel(this, QStringLiteral("标签4"), QString());
+    previewLabel_->setGeometry(688, 24, 248, 440);
+    previewLabel_->setFrameStyle(QFrame::Panel | QFrame::Sunken);
+    previewLabel_->setWordWrap(true);
+    previewLabel_->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+
+    parameterCaption_ = makeLabel(this, QStringLiteral("标签1"), QStringLiteral("参数分割符"));
+    parameterCaption_->setGeometry(0, 432, 64, 32);
+
+    parameterBox_ = new QLineEdit(this);
+    parameterBox_->setObjectName(QStringLiteral("编辑框2"));
+    parameterBox_->setGeometry(64, 432, 96, 32);
+
+    splitByLinesBox_ = new QCheckBox(QStringLiteral("以行分割"), this);
+    splitByLinesBox_->setObjectName(QStringLiteral("选择框1"));
+    splitByLinesBox_->setGeometry(160, 432, 72, 32);
+    // The caption stands to the left of the box.
+    splitByLinesBox_->setLayoutDirection(Qt::RightToLeft);
+
+    chineseEnglishCaption_ = makeLabel(this, QStringLiteral("标签5"), QStringLiteral("中英分割符"));
+    chineseEnglishCaption_->setGeometry(456, 432, 64, 32);
+
+    chineseEnglishBox_ = new QLineEdit(this);
+    chineseEnglishBox_->setObjectName(QStringLiteral("编辑框3"));
+    chineseEnglishBox_->setGeometry(520, 432, 88, 32);
+
+    okButton_ = makeButton(this, QStringLiteral("按钮1"), QStringLiteral("确定"));
+    okButton_->setGeometry(608, 432, 80, 32);
+
+    // Constant holders: the paste reads the bytes it replaces from them.
+    lineFeedHolder_ = makeLabel(this, QStringLiteral("标签6"), QStringLiteral("\n"));
+    lineFeedHolder_->setGeometry(448, 8, 32, 16);
+    lineFeedHolder_->hide();
+    tabHolder_ = makeLabel(this, QStringLiteral("标签7"), QStringLiteral("\t"));
+    tabHolder_->setGeometry(496, 0, 80, 24);
+    tabHolder_->hide();
+}
+
+void BatchEntryWindow::connectEvents() {
+    // Typing is a change by the user; the procedures that set a box's content
+    // run its handler themselves (setInput, setChineseEnglishSeparator).
+    connect(inputBox_, &QPlainTextEdit::textChanged, this, &BatchEntryWindow::inputChanged);
+    connect(parameterBox_, &QLineEdit::textEdited, this,
+            &BatchEntryWindow::parameterSeparatorChanged);
+    connect(chineseEnglishBox_, &QLineEdit::textEdited, this,
+            &BatchEntryWindow::chineseEnglishSeparatorChanged);
+    // clicked, not toggled: ticking the box from a handler raises no event.
+    connect(splitByLinesBox_, &QCheckBox::clicked, this, &BatchEntryWindow::splitByLinesClicked);
+    connect(pasteButton_, &QPushButton::clicked, this, &BatchEntryWindow::paste);
+    connect(okButton_, &QPushButton::clicked, this, &BatchEntryWindow::commit);
+}
+
+bool BatchEntryWindow::isCategoryEntry() const {
+    return entryKind_ == kCategoryEntry;
+}
+
+Text BatchEntryWindow::input() const {
+    // The box keeps line breaks as "\n"; the program reads them as CR LF, the
+    // form the Enter key and the paste put into a text box.
+    QString text = inputBox_->toPlainText();
+    text.replace(QLatin1Char('\n'), QStringLiteral("\r\n"));
+    return fromQt(text);
+}
+
+Text BatchEntryWindow::preview() const {
+    return fromQt(previewLabel_->text());
+}
+
+void BatchEntryWindow::setInput(std::string_view text) {
+    // Setting the content runs the change handler exactly once, also when the
+    // content stays the same; Qt would signal only real changes, and maybe twice.
+    const QSignalBlocker blocker(inputBox_);
+    inputBox_->setPlainText(toQt(text));
+    inputChanged();
+}
+
+void BatchEntryWindow::setChineseEnglishSeparator(std::string_view text) {
+    chineseEnglishBox_->setText(toQt(text));
+    chineseEnglishSeparatorChanged();
+}
+
+void BatchEntryWindow::inputChanged() {
+    if (findText(input(), kCrLf) != -1) {
+        splitByLinesBox_->setChecked(true);
+    }
+    updatePreview();
+}
+
+void BatchEntryWindow::parameterSeparatorChanged() {
+    setBold(parameterCaption_, !parameterBox_->text().isEmpty());
+    updatePreview();
+}
+
+void BatchEntryWindow::chineseEnglishSeparatorChanged() {
+    setBold(chineseEnglishCaption_, !chineseEnglishBox_->text().isEmpty());
+    updatePreview();
+}
+
+void BatchEntryWindow::splitByLinesClicked() {
+    updatePreview();
+}
+
+void BatchEntryWindow::updatePreview() {
+    const Text text = previewText(input(), fromQt(chineseEnglishBox_->text()),
+                                  fromQt(parameterBox_->text()), splitByLinesBox_->isChecked());
+    previewLabel_->setText(toQt(text));
+}
+
+void BatchEntryWindow::paste() {
+    Text clip = getClipboardText();
+    const Text lineFeed = fromQt(lineFeedHolder_->text());
+    const Text tab = fromQt(tabHolder_->text());
+    // Every line break one CR LF: pairs are folded first so they are not doubled.
+    clip = replaceAll(replaceAll(clip, joinTexts("\r", lineFeed), lineFeed), lineFeed,
+                      joinTexts("\r", lineFeed));
+    clip = replaceAll(clip, tab, " ");
+    setInput(clip);
+    setChineseEnglishSeparator(" ");
+}
+
+void BatchEntryWindow::inputDoubleClicked() {
+    if (dialogs_.messageBox(fromQt(QStringLiteral("是否清空？")), MessageStyle::OkCancel) ==
+        kAnswerOk) {
+        setInput({});
+    }
+}
+
+void BatchEntryWindow::commit() {
+    // A profile value is one line: every line break left in the preview
+    // separates entries, as it does for the eye.
+    const Text entries = storedEntries(preview());
+    const TagDatabase store(runDirectory_, database_);
+
+    if (!isCategoryEntry() && trimBlanks(category_).empty()) {
+        // Tags under an empty key could never be read back.
+        dialogs_.messageBox(fromQt(QStringLiteral("请先添加并选择分类！")), MessageStyle::Ok);
+        return;
+    }
+
+    // Such names would be written where they hide other entries, or not at
+    // all; the user's text stays in the window to be corrected.
+    TextArray refused;
+    if (!isCategoryEntry() && isUnholdableKey(category_)) {
+        refused.push_back(category_);
+    }
+    for (Text& entry : unholdableKeys(entries)) {
+        refused.push_back(std::move(entry));
+    }
+    if (!refused.empty()) {
+        Text message = fromQt(QStringLiteral("以下名称不能以“[”或“;”开头，也不能包含“=”，"
+                                             "未保存任何内容："));
+        for (const Text& name : refused) {
+            message = joinTexts(message, kCrLf, name);
+        }
+        dialogs_.messageBox(message, MessageStyle::Ok);
+        return;
+    }
+
+    // A failed write is not reported: the refresh shows what the file holds.
+    if (isCategoryEntry()) {
+        store.appendCategories(entries);
+    } else {
+        store.appendTags(category_, entries);
+    }
+    if (afterCommit_) {
+        afterCommit_();
+    }
+    accept();
+}
+
+bool BatchEntryWindow::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == inputBox_->viewport() && event->type() == QEvent::MouseButtonDblClick) {
+        // Handled in place of the box's own word selection, which would
+        // otherwise go on after the question with a mouse button it never
+        // sees released.
+        inputDoubleClicked();
+        return true;
+    }
+    return QDialog::eventFilter(watched, event);
+}
+
+} // namespace dedidore

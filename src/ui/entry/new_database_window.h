@@ -1,0 +1,51 @@
+// The window that creates a new, empty tag database by name.
+#pragma once
+
+#include <QDialog>
+#include <functional>
+#include <string_view>
+
+#include "text/text.h"
+
+class QLineEdit;
+class QPushButton;
+
+namespace dedidore {
+
+class Dialogs;
+
+// Whether name can be a database file name in the program folder: no path
+// separator, not "." or "..", none of < > : " | ? * and no control byte.
+// Everything else, blanks included, is used as typed.
+bool isAcceptableDatabaseName(std::string_view name);
+
+class NewDatabaseWindow : public QDialog {
+    Q_OBJECT
+
+public:
+    static constexpr int kClientWidth = 368;
+    static constexpr int kClientHeight = 48;
+    // Outer size, frame and title bar included, used to centre the window.
+    static constexpr int kOuterWidth = 380;
+    static constexpr int kOuterHeight = 79;
+
+    // refreshDatabaseList reloads the caller's database list after a create.
+    NewDatabaseWindow(Text runDirectory, Dialogs& dialogs,
+                      std::function<void()> refreshDatabaseList, QWidget* parent = nullptr);
+
+    // Creates the database named in the name box; the button and Enter in the
+    // name box run it.
+    void create();
+
+private:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+    Text runDirectory_;
+    Dialogs& dialogs_;
+    std::function<void()> refreshDatabaseList_;
+
+    QLineEdit* nameBox_ = nullptr;    // 编辑框1
+    QPushButton* okButton_ = nullptr; // 按钮1
+};
+
+} // namespace dedidore

@@ -1,0 +1,74 @@
+#include "ui/main/image_listing.h"
+
+#include "store/settings_file.h"
+#include "text/files.h"
+
+namespace dedidore {
+
+namespace {
+
+constexpr char kReferenceFolderName[] = "\xB2\xCE\xBF\xBC\xCD\xBC"; // 参考图
+constexpr char kSeedMarker[] = " s-";
+
+} // namespace
+
+Text filePrompt(std::string_view name) {
+    return leftText(name, findText(name, ".") - 1);
+}
+
+Text shownPrompt(std::string_view name) {
+    Text prompt = filePrompt(name);
+    const int seed = findText(prompt, kSeedMarker);
+    if (seed != -1) {
+        prompt = leftText(prompt, seed - 1);
+    }
+    return prompt;
+}
+
+bool nameMatches(std::string_view name, std::string_view key) {
+    return findText(name, key) != -1 || findText(key, filePrompt(name)) != -1;
+}
+
+Text referenceFolder(std::string_view runDirectory) {
+    return joinTexts(runDirectory, kPathSeparator, kReferenceFolderName);
+}
+
+void folderPass(std::string_view folderPattern, std::string_view key, FileSearch& search,
+                Text& foundName, TextArray& names) {
+    for (foundName = findFile(folderPattern, SearchFilter::Files, search); !foundName.empty();
+         foundName = findFile({}, SearchFilter::Files, search)) {
+        if (nameMatches(foundName, key)) {
+            names.push_back(foundName);
+        }
+    }
+}
+
+bool secondFolderInUse(std::string_view caption, FileSearch& search) {
+    return compareText(caption, kNoSecondFolder) != 0 &&
+           !findFile(caption, SearchFilter::Folders, search).empty();
+}
+
+TextArray listReferenceImages(std::string_view runDirectory, std::string_view secondFolder,
+                              std::string_view key, Text& foundName) {
+    TextArray names;
+    FileSearch search;
+    folderPass(joinTexts(referenceFolder(runDirectory), kPathSeparator, "*.png"), key, search,
+               foundName, names);
+    if (secondFolderInUse(secondFolder, search)) {
+        folderPass(joinTexts(secondFolder, kPathSeparator, "*.png"), key, search, foundName, names);
+    }
+    closeSearch(search);
+    return names;
+}
+
+Text imagePath(std::string_view runDirectory, std::string_view secondFolder,
+               std::string_view name) {
+    FileSearch search;
+    const Text inReferenceFolder = joinTexts(referenceFolder(runDirectory), kPathSeparator, name);
+    if (!findFile(inReferenceFolder, SearchFilter::Files, search).empty()) {
+        return inReferenceFolder;
+    }
+    return joinTexts(secondFolder, kPathSeparator, name);
+}
+
+} // namespace dedidore

@@ -1,0 +1,165 @@
+#include "ui/main/main_window.h"
+
+#include <QComboBox>
+#include <QEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QMouseEvent>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QShortcut>
+
+#include "ui/entry/batch_entry_window.h"
+#include "ui/entry/new_database_window.h"
+#include "ui/main/full_screen_viewer.h"
+#include "ui/runtime/dialogs.h"
+#include "ui/runtime/picture_box.h"
+#include "ui/runtime/qt_text.h"
+#include "ui/runtime/screen.h"
+
+namespace dedidore {
+
+namespace {
+
+constexpr char kCategoryKind[] = "\xB7\xD6\xC0\xE0"; // 分类
+constexpr char kTagKind[] = "tag";
+
+Text entryText(const QListWidget* list, int row) {
+    const QListWidgetItem* item = row < 0 ? nullptr : list->item(row);
+    return item == nullptr ? Text() : fromQt(item->text());
+}
+
+} // namespace
+
+MainWindow::MainWindow(Text runDirectory, Dialogs& dialogs, QWidget* parent)
+    : QWidget(parent, Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
+                          Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint |
+                          Qt::MSWindowsFixedSizeDialogHint),
+      runDirectory_(std::move(runDirectory)), dialogs_(dialogs) {
+    setObjectName(QStringLiteral("MainWindow"));
+    setWindowTitle(QStringLiteral("Dedidore助手"));
+    setFixedSize(kClientWidth, kClientHeight);
+    buildLayout();
+    connectEvents();
+    // Centred on the primary screen by the window's outer size.
+    move((screenWidth() - kOuterWidth) / 2, (screenHeight() - kOuterHeight) / 2);
+}
+
+MainWindow::~MainWindow() = default;
+
+void MainWindow::connectEvents() {
+    // Esc closes the window whichever control has the focus.
+    auto* escape = new QShortcut(QKeySequence(Qt::Key_Escape), this);
+    escape->setContext(Qt::WindowShortcut);
+    connect(escape, &QShortcut::activated, this, &QWidget::close);
+
+    // Picks are the user's: `activated` and the list signals come from the
+    // user only, since procedures set selections with signals blocked.
+    connect(databaseList_, &QComboBox::activated, this, [this] { loadCategories(); });
+    connect(categoryList_, &QListWidget::currentRowChanged, this, [this] { loadTags(); });
+    connect(tagList_, &QListWidget::currentRowChanged, this, [this] { tagPicked(); });
+    connect(tagList_, &QListWidget::itemDoubleClicked, this, [this] { compose(); });
+    connect(imageList_, &QListWidget::currentRowChanged, this, [this] { showSelectedImage(); });
+    connect(remarkBox_, &QLineEdit::textEdited, this, [this] { remarkChanged(); });
+
+    connect(refreshButton_, &QPushButton::clicked, this, [this] { refreshDatabaseList(); });
+    connect(deleteButton_, &QPushButton::clicked, this, [this] { deleteTag(); });
+    connect(copyTagSetButton_, &QPushButton::clicked, this, [this] { copyTagSet(); });
+    connect(clearButton_, &QPushButton::clicked, this, [this] { clearTagSet(); });
+    connect(nextButton_, &QPushButton::clicked, this, [this] { nextImage(); });
+    connect(previousButton_, &QPushButton::clicked, this, [this] { previousImage(); });
+    connect(copyPromptButton_, &QPushButton::clicked, this, [this] { copyPrompt(); });
+    connect(replaceButton_, &QPushButton::clicked, this, [this] { replaceTagSet(); });
+    connect(appendPromptButton_, &QPushButton::clicked, this, [this] { appendPrompt(); });
+    connect(changeFolderButton_, &QPushButton::clicked, this, [this] { changeSecondFolder(); });
+    connect(addCategoriesButton_, &QPushButton::clicked, this, [this] { addCategories(); });
+    connect(addTagsButton_, &QPushButton::clicked, this, [this] { addTags(); });
+    connect(newDatabaseButton_, &QPushButton::clicked, this, [this] { newDatabase(); });
+    connect(picture_, &PictureBox::doubleClicked, this, [this] { openFullScreenViewer(); });
+
+    tagSetBox_->viewport()->installEventFilter(this);
+}
+
+bool MainWindow::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == tagSetBox_->viewport() && event->type() == QEvent::MouseButtonRelease &&
+        static_cast<QMouseEvent*>(event)->button() == Qt::LeftButton) {
+        listImagesForTagSet();
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
+Text MainWindow::currentDatabase() const {
+    const int index = databaseList_->currentIndex();
+    return index < 0 ? Text() : fromQt(databaseList_->itemText(index));
+}
+
+Text MainWindow::currentCategory() const {
+    return entryText(categoryList_, categoryList_->currentRow());
+}
+
+Text MainWindow::currentTag() const {
+    return entryText(tagList_, tagList_->currentRow());
+}
+
+Text MainWindow::selectedTag() const {
+    return fromQt(selectedTagLabel_->text());
+}
+
+Text MainWindow::secondFolder() const {
+    return fromQt(secondFolderLabel_->text());
+}
+
+Text MainWindow::tagSet() const {
+    return fromQt(tagSetBox_->toPlainText());
+}
+
+void MainWindow::setSelectedTag(std::string_view item) {
+    selectedTagLabel_->setText(toQt(item));
+}
+
+void MainWindow::setTagSet(std::string_view text) {
+    tagSetBox_->setPlainText(toQt(text));
+}
+
+void MainWindow::setRemarkText(std::string_view text) {
+    // Setting the box from a procedure counts as a change even when the text
+    // is the same, so the change handling runs here exactly once.
+    {
+        const QSignalBlocker blocker(remarkBox_);
+        remarkBox_->setText(toQt(text));
+    }
+    remarkChanged();
+}
+
+void MainWindow::addCategories() {
+    entryKind_ = kCategoryKind;
+    BatchEntryWindow window(
+        entryKind_, runDirectory_, currentDatabase(), currentCategory(), dialogs_,
+        [this] { loadCategories(); }, this);
+    window.exec();
+}
+
+void MainWindow::addTags() {
+    entryKind_ = kTagKind;
+    BatchEntryWindow window(
+        entryKind_, runDirectory_, currentDatabase(), currentCategory(), dialogs_,
+        [this] { loadTags(); }, this);
+    window.exec();
+}
+
+void MainWindow::newDatabase() {
+    NewDatabaseWindow window(
+        runDirectory_, dialogs_, [this] { refreshDatabaseList(); }, this);
+    window.exec();
+}
+
+void MainWindow::openFullScreenViewer() {
+    if (promptBox_->toPlainText().isEmpty()) {
+        return;
+    }
+    FullScreenViewer viewer(picture_->picture(), this);
+    viewer.exec();
+}
+
+} // namespace dedidore

@@ -1,0 +1,129 @@
+// The program's one permanent window: tag browser, tag-set composer and
+// reference images. Its procedures read the current state from the controls
+// each time; nothing else is kept between events.
+#pragma once
+
+#include <QWidget>
+
+#include "text/files.h"
+#include "text/text.h"
+
+class QComboBox;
+class QGroupBox;
+class QLabel;
+class QLineEdit;
+class QListWidget;
+class QPlainTextEdit;
+class QPushButton;
+
+namespace dedidore {
+
+class Dialogs;
+class PictureBox;
+
+class MainWindow : public QWidget {
+    Q_OBJECT
+
+public:
+    // Client area of the fixed layout; the outer size is what the frame adds.
+    static constexpr int kClientWidth = 920;
+    static constexpr int kClientHeight = 504;
+    static constexpr int kOuterWidth = 926;
+    static constexpr int kOuterHeight = 534;
+
+    MainWindow(Text runDirectory, Dialogs& dialogs, QWidget* parent = nullptr);
+    ~MainWindow() override;
+
+    // Runs while the window is still hidden: first-run folder and credits,
+    // the second reference folder, and the database list.
+    void mainWindowCreated();
+
+    // The browsing chain.
+    void refreshDatabaseList();
+    void loadCategories();
+    void loadTags();
+    void tagPicked();
+    void remarkChanged();
+    void deleteTag();
+
+    // Tag-set composition.
+    void compose();
+    void copyTagSet();
+    void clearTagSet();
+
+    // Reference images.
+    void listImagesForTag();
+    void listImagesForTagSet();
+    void showSelectedImage();
+    void nextImage();
+    void previousImage();
+    void copyPrompt();
+    void replaceTagSet();
+    void appendPrompt();
+    void changeSecondFolder();
+    void openFullScreenViewer();
+
+    // The entry windows.
+    void addCategories();
+    void addTags();
+    void newDatabase();
+
+    const Text& runDirectory() const { return runDirectory_; }
+    Text currentDatabase() const;
+    Text currentCategory() const;
+    Text currentTag() const;
+    Text selectedTag() const;
+    Text secondFolder() const;
+    Text tagSet() const;
+
+private:
+    void buildLayout();
+    void connectEvents();
+    void setSelectedTag(std::string_view item);
+    void setRemarkText(std::string_view text);
+    void setTagSet(std::string_view text);
+    void listImages(std::string_view key);
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+    Text runDirectory_;
+    Dialogs& dialogs_;
+    Text foundName_; // the name last delivered by findFile to a listing
+    Text entryKind_; // "分类" or "tag", set just before the batch entry opens
+
+    QLabel* databaseCaption_ = nullptr;          // 标签5
+    QComboBox* databaseList_ = nullptr;          // 组合框1
+    QPushButton* newDatabaseButton_ = nullptr;   // 按钮6
+    QPushButton* refreshButton_ = nullptr;       // 按钮11
+    QLabel* tagSetCaption_ = nullptr;            // 标签4
+    QLabel* emphasisCaption_ = nullptr;          // 标签7
+    QComboBox* emphasisChooser_ = nullptr;       // 组合框2
+    QLabel* pictureCaption_ = nullptr;           // 标签2
+    QLabel* secondFolderCaption_ = nullptr;      // 标签9
+    QLabel* secondFolderLabel_ = nullptr;        // 标签10
+    QPushButton* changeFolderButton_ = nullptr;  // 按钮13
+    QGroupBox* toolsGroup_ = nullptr;            // 分组框1
+    QPushButton* mergeButton_ = nullptr;         // 按钮5
+    QLabel* categoryCaption_ = nullptr;          // 标签1
+    QPushButton* addCategoriesButton_ = nullptr; // 按钮1
+    QLabel* tagCaption_ = nullptr;               // 标签3
+    QPushButton* addTagsButton_ = nullptr;       // 按钮2
+    QPlainTextEdit* tagSetBox_ = nullptr;        // 编辑框1
+    PictureBox* picture_ = nullptr;              // 图片框1
+    QListWidget* categoryList_ = nullptr;        // 列表框1
+    QListWidget* tagList_ = nullptr;             // 列表框2
+    QListWidget* imageList_ = nullptr;           // 列表框3
+    QPushButton* previousButton_ = nullptr;      // 按钮8
+    QPushButton* nextButton_ = nullptr;          // 按钮7
+    QPlainTextEdit* promptBox_ = nullptr;        // 编辑框2
+    QPushButton* replaceButton_ = nullptr;       // 按钮9
+    QPushButton* copyPromptButton_ = nullptr;    // 按钮10
+    QPushButton* appendPromptButton_ = nullptr;  // 按钮12
+    QPushButton* deleteButton_ = nullptr;        // 按钮14
+    QLabel* remarkCaption_ = nullptr;            // 标签6
+    QLineEdit* remarkBox_ = nullptr;             // 编辑框3
+    QLabel* selectedTagLabel_ = nullptr;         // 标签8
+    QPushButton* clearButton_ = nullptr;         // 按钮4
+    QPushButton* copyTagSetButton_ = nullptr;    // 按钮3
+};
+
+} // namespace dedidore

@@ -1,0 +1,95 @@
+// The picture area of MainWindow: the image list, the picture, the prompt box
+// and their buttons.
+#include <QLabel>
+#include <QListWidget>
+#include <QPlainTextEdit>
+
+#include "store/english_part.h"
+#include "store/settings_file.h"
+#include "ui/main/image_listing.h"
+#include "ui/main/main_window.h"
+#include "ui/runtime/clipboard.h"
+#include "ui/runtime/dialogs.h"
+#include "ui/runtime/picture_box.h"
+#include "ui/runtime/qt_text.h"
+
+namespace dedidore {
+
+void MainWindow::listImagesForTag() {
+    listImages(englishPart(selectedTag()));
+}
+
+void MainWindow::listImagesForTagSet() {
+    listImages(tagSet());
+}
+
+void MainWindow::listImages(std::string_view key) {
+    const TextArray names = listReferenceImages(runDirectory_, secondFolder(), key, foundName_);
+    QStringList entries;
+    entries.reserve(static_cast<qsizetype>(names.size()));
+    for (const Text& name : names) {
+        entries.append(toQt(name));
+    }
+    {
+        // One batch: a list of many thousand names stays quick to fill.
+        const QSignalBlocker blocker(imageList_);
+        imageList_->clear();
+        imageList_->addItems(entries);
+        imageList_->setCurrentRow(entries.isEmpty() ? -1 : 0);
+    }
+    showSelectedImage();
+}
+
+void MainWindow::showSelectedImage() {
+    const int row = imageList_->currentRow();
+    const QListWidgetItem* item = row < 0 ? nullptr : imageList_->item(row);
+    const Text name = item == nullptr ? Text() : fromQt(item->text());
+    picture_->setPicture(readFile(imagePath(runDirectory_, secondFolder(), name)));
+    promptBox_->setPlainText(toQt(shownPrompt(name)));
+}
+
+void MainWindow::nextImage() {
+    const int row = imageList_->currentRow();
+    if (row < imageList_->count() - 1) {
+        const QSignalBlocker blocker(imageList_);
+        imageList_->setCurrentRow(row + 1);
+    } else {
+        return;
+    }
+    showSelectedImage();
+}
+
+void MainWindow::previousImage() {
+    const int row = imageList_->currentRow();
+    if (row > 0) {
+        const QSignalBlocker blocker(imageList_);
+        imageList_->setCurrentRow(row - 1);
+    } else {
+        return;
+    }
+    showSelectedImage();
+}
+
+void MainWindow::copyPrompt() {
+    setClipboardText(fromQt(promptBox_->toPlainText()));
+}
+
+void MainWindow::replaceTagSet() {
+    if (dialogs_.messageBox(fromQt(QStringLiteral("是否替换原有tag集？")),
+                            MessageStyle::OkCancel) == kAnswerOk) {
+        setTagSet(fromQt(promptBox_->toPlainText()));
+    }
+}
+
+void MainWindow::appendPrompt() {
+    setTagSet(joinTexts(tagSet(), ",", fromQt(promptBox_->toPlainText())));
+}
+
+void MainWindow::changeSecondFolder() {
+    // The chooser's prompt is the common dialog's text setting, left empty.
+    const Text folder = dialogs_.chooseFolder({});
+    secondFolderLabel_->setText(toQt(folder));
+    SettingsFile(runDirectory_).writeSecondFolder(secondFolder());
+}
+
+} // namespace dedidore

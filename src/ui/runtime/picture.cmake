@@ -1,0 +1,8 @@
+# The picture decoders and the picture box.
+target_sources(dedidore_ui_runtime PRIVATE
+  ${CMAKE_CURRENT_LIST_DIR}/picture_format.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/picture_geometry.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/picture_decode.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/picture_box.cpp
+)
+target_link_libraries(dedidore_ui_runtime PRIVATE PNG::PNG JPEG::JPEG)

@@ -1,0 +1,173 @@
+// The picture area of the real window: listing, stepping, prompt buttons and
+// the second folder.
+#include <QBuffer>
+#include <QClipboard>
+#include <QGuiApplication>
+#include <QImage>
+#include <QTest>
+#include <cstdio>
+
+#include "main/main_window_fixture.h"
+#include "ui/runtime/picture_box.h"
+
+namespace dedidore::test {
+namespace {
+
+std::string encodedPicture(const char* format, int width, int height) {
+    QImage image(width, height, QImage::Format_RGB32);
+    image.fill(Qt::red);
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    image.save(&buffer, format);
+    return std::string(bytes.constData(), static_cast<std::size_t>(bytes.size()));
+}
+
+class ReferenceImagesTest : public MainWindowTest {
+protected:
+    std::string reference;
+    std::string second;
+
+    void SetUp() override {
+        reference = pathOf(u8"参考图");
+        second = dir.file(gbk(u8"第二 图"));
+        makeFolder(reference);
+        makeFolder(second);
+    }
+    void image(const std::string& folder, std::u8string_view name, const std::string& bytes = {}) {
+        putFile(folder + "/" + gbk(name), bytes);
+    }
+    QString prompt() { return control<QPlainTextEdit>("编辑框2")->toPlainText(); }
+    QString tagSet() { return control<QPlainTextEdit>("编辑框1")->toPlainText(); }
+    PictureBox* picture() { return control<PictureBox>("图片框1"); }
+};
+
+TEST_F(ReferenceImagesTest, SelectingATagListsMatchingImagesAndShowsTheFirst) {
+    const std::string png = encodedPicture("PNG", 40, 20);
+    image(reference, u8"1girl, smile s-42.png", png);
+    image(reference, u8"dog.png");
+    putText(u8"库.ini", u8"[其他]\r\n所有分类=c；\r\n[tag集]\r\nc=一个女孩，1girl；dog，狗；\r\n");
+    start();
+    // The first sorted tag is dog，狗.
+    EXPECT_EQ(entries("列表框3"), QStringList({"dog.png"}));
+    clickEntry("列表框2", 1);
+    EXPECT_EQ(entries("列表框3"), QStringList({"1girl, smile s-42.png"}));
+    EXPECT_EQ(list("列表框3")->currentRow(), 0);
+    EXPECT_EQ(prompt(), "1girl, smile");
+    EXPECT_EQ(picture()->picture(), png);
+}
+
+TEST_F(ReferenceImagesTest, WithoutTagsEveryImageIsListed) {
+    image(reference, u8"a.png");
+    image(reference, u8"b.png");
+    start();
+    EXPECT_EQ(entries("列表框3").size(), 2);
+}
+
+TEST_F(ReferenceImagesTest, ReleasingTheMouseInTheTagSetListsImagesForIt) {
+    image(reference, u8"cat.png");
+    image(reference, u8"dog.png");
+    putText(u8"库.ini", u8"[其他]\r\n所有分类=c；\r\n[tag集]\r\nc=zzz；\r\n");
+    start();
+    EXPECT_TRUE(entries("列表框3").isEmpty());
+    EXPECT_EQ(prompt(), QString());
+    EXPECT_TRUE(picture()->picture().empty());
+    auto* box = control<QPlainTextEdit>("编辑框1");
+    typeInto(box, "a dog, a bird");
+    QTest::mouseClick(box->viewport(), Qt::LeftButton);
+    EXPECT_EQ(entries("列表框3"), QStringList({"dog.png"}));
+    QTest::mouseClick(box->viewport(), Qt::RightButton);
+    EXPECT_EQ(entries("列表框3"), QStringList({"dog.png"})) << "only the left button lists";
+}
+
+TEST_F(ReferenceImagesTest, NextAndPreviousStopAtTheEnds) {
+    for (const char* name : {"a.png", "b.png", "c.png"}) {
+        putFile(reference + "/" + name, "");
+    }
+    start();
+    const QStringList names = entries("列表框3");
+    ASSERT_EQ(names.size(), 3);
+    auto* images = list("列表框3");
+    clickButton("按钮8");
+    EXPECT_EQ(images->currentRow(), 0);
+    clickButton("按钮7");
+    clickButton("按钮7");
+    EXPECT_EQ(images->currentRow(), 2);
+    EXPECT_EQ(prompt(), names[2].left(1));
+    clickButton("按钮7");
+    EXPECT_EQ(images->currentRow(), 2);
+    clickButton("按钮8");
+    EXPECT_EQ(images->currentRow(), 1);
+    EXPECT_EQ(prompt(), names[1].left(1));
+    clickEntry("列表框3", 0);
+    EXPECT_EQ(prompt(), names[0].left(1));
+}
+
+TEST_F(ReferenceImagesTest, PromptButtonsCopyAppendAndReplace) {
+    image(reference, u8"long hair s-1.png");
+    start();
+    ASSERT_EQ(prompt(), "long hair");
+    clickButton("按钮10");
+    EXPECT_EQ(QGuiApplication::clipboard()->text(), "long hair");
+
+    clickButton("按钮12");
+    EXPECT_EQ(tagSet(), ",long hair") << "append to an empty tag set";
+
+    dialogs.answer(kAnswerCancel);
+    control<QPlainTextEdit>("编辑框2")->setPlainText("new prompt");
+    clickButton("按钮9");
+    ASSERT_EQ(dialogs.messages.size(), 1u);
+    EXPECT_EQ(dialogs.messages[0].text, gbk(u8"是否替换原有tag集？"));
+    EXPECT_EQ(tagSet(), ",long hair");
+    dialogs.answer(kAnswerOk);
+    clickButton("按钮9");
+    EXPECT_EQ(tagSet(), "new prompt");
+
+    control<QPlainTextEdit>("编辑框2")->clear();
+    clickButton("按钮12");
+    EXPECT_EQ(tagSet(), "new prompt,");
+    dialogs.answer(kAnswerOk);
+    clickButton("按钮9");
+    EXPECT_EQ(tagSet(), QString()) << "replace with an empty prompt empties the tag set";
+}
+
+TEST_F(ReferenceImagesTest, ChangingTheSecondFolderIsStoredAndUsedAtTheNextListing) {
+    image(second, u8"far.png");
+    start();
+    EXPECT_TRUE(entries("列表框3").isEmpty());
+    dialogs.chooseNext(second);
+    clickButton("按钮13");
+    EXPECT_EQ(labelText("标签10"), QString::fromStdString(nativePath(second)));
+    EXPECT_TRUE(entries("列表框3").isEmpty()) << "the list is not rebuilt at once";
+    clickButton("按钮11");
+    EXPECT_EQ(entries("列表框3"), QStringList({"far.png"}));
+    EXPECT_EQ(bytesOf(u8"存档.ini"), gbk(u8"[其他]\r\n第二参考图文件夹=") + second + "\r\n");
+
+    // Cancelling stores the empty text, which reads back empty, not "无".
+    clickButton("按钮13");
+    EXPECT_EQ(labelText("标签10"), QString());
+    EXPECT_EQ(bytesOf(u8"存档.ini"), gbk(u8"[其他]\r\n第二参考图文件夹=\r\n"));
+    window.reset();
+    start();
+    EXPECT_EQ(labelText("标签10"), QString());
+}
+
+TEST_F(ReferenceImagesTest, ContentDecidesTheFormatAndAVanishedFileShowsNothing) {
+    const std::string jpeg = encodedPicture("JPG", 30, 10);
+    image(reference, u8"photo.png", jpeg);
+    image(reference, u8"gone.png", encodedPicture("PNG", 5, 5));
+    start();
+    const int photo = static_cast<int>(entries("列表框3").indexOf("photo.png"));
+    const int gone = 1 - photo;
+    clickEntry("列表框3", photo);
+    EXPECT_EQ(picture()->picture(), jpeg);
+    EXPECT_EQ(picture()->pictureSize(), QSize(30, 10));
+    std::remove(nativePath(reference + "/gone.png").c_str());
+    clickEntry("列表框3", gone);
+    EXPECT_TRUE(picture()->picture().empty());
+    EXPECT_EQ(picture()->pictureSize(), QSize());
+    EXPECT_EQ(prompt(), "gone");
+}
+
+} // namespace
+} // namespace dedidore::test
