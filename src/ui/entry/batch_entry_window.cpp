@@ -194,8 +194,8 @@ Text BatchEntryWindow::preview() const {
 }
 
 void BatchEntryWindow::setInput(std::string_view text) {
-    // Setting the content runs the change handler exactly once, also when the
-    // content stays the same; Qt would signal only real changes, and maybe twice.
+    // Setting the content runs the change handler exactly once, after the new
+    // content is in place and also when it stays the same, whatever Qt signals.
     const QSignalBlocker blocker(inputBox_);
     inputBox_->setPlainText(toQt(text));
     inputChanged();

@@ -22,9 +22,6 @@ namespace dedidore {
 
 namespace {
 
-constexpr char kCategoryKind[] = "\xB7\xD6\xC0\xE0"; // 分类
-constexpr char kTagKind[] = "tag";
-
 Text entryText(const QListWidget* list, int row) {
     const QListWidgetItem* item = row < 0 ? nullptr : list->item(row);
     return item == nullptr ? Text() : fromQt(item->text());
@@ -133,7 +130,7 @@ void MainWindow::setRemarkText(std::string_view text) {
 }
 
 void MainWindow::addCategories() {
-    entryKind_ = kCategoryKind;
+    entryKind_ = kCategoryEntry;
     BatchEntryWindow window(
         entryKind_, runDirectory_, currentDatabase(), currentCategory(), dialogs_,
         [this] { loadCategories(); }, this);
@@ -141,7 +138,7 @@ void MainWindow::addCategories() {
 }
 
 void MainWindow::addTags() {
-    entryKind_ = kTagKind;
+    entryKind_ = kTagEntry;
     BatchEntryWindow window(
         entryKind_, runDirectory_, currentDatabase(), currentCategory(), dialogs_,
         [this] { loadTags(); }, this);

@@ -397,6 +397,51 @@ QImage decodePcx(std::string_view bytes) {
 
 // ---- BMP, ICO, CUR and GIF, through Qt's readers ----
 
+std::uint32_t readLong(std::string_view bytes, std::size_t at) {
+    return readWord(bytes, at) | static_cast<std::uint32_t>(readWord(bytes, at + 2)) << 16;
+}
+
+// Qt shows an uncompressed bitmap whose pixel rows stop early with the
+// missing rows blank; a cut-off file is broken, so it is refused here.
+// Compressed bitmaps have no fixed size and are left to Qt's checks.
+bool bmpPixelsComplete(std::string_view bytes) {
+    constexpr std::size_t kFileHeaderSize = 14;
+    if (bytes.size() < kFileHeaderSize + 12) {
+        return false;
+    }
+    const std::uint32_t pixelsAt = readLong(bytes, 10);
+    const std::uint32_t infoSize = readLong(bytes, 14);
+    std::int64_t width = 0;
+    std::int64_t height = 0;
+    unsigned bitsPerPixel = 0;
+    std::uint32_t compression = 0;
+    if (infoSize == 12) { // OS/2 core header, always uncompressed
+        width = readWord(bytes, 18);
+        height = readWord(bytes, 20);
+        bitsPerPixel = readWord(bytes, 24);
+    } else {
+        if (bytes.size() < kFileHeaderSize + 20) {
+            return false;
+        }
+        width = static_cast<std::int32_t>(readLong(bytes, 18));
+        height = static_cast<std::int32_t>(readLong(bytes, 22));
+        bitsPerPixel = readWord(bytes, 28);
+        compression = readLong(bytes, 30);
+    }
+    constexpr std::uint32_t kRgb = 0;
+    constexpr std::uint32_t kBitFields = 3;
+    constexpr std::uint32_t kAlphaBitFields = 6;
+    if (compression != kRgb && compression != kBitFields && compression != kAlphaBitFields) {
+        return true;
+    }
+    if (width <= 0 || height == 0) {
+        return false; // Qt rejects these too
+    }
+    const std::int64_t rowBytes = (width * bitsPerPixel + 31) / 32 * 4;
+    const std::int64_t rows = height < 0 ? -height : height;
+    return static_cast<std::int64_t>(bytes.size()) - pixelsAt >= rowBytes * rows;
+}
+
 QImage readWithQt(std::string_view bytes, const char* format) {
     QByteArray data =
         QByteArray::fromRawData(bytes.data(), static_cast<qsizetype>(bytes.size()));
@@ -426,6 +471,9 @@ QImage decodeByFormat(std::string_view bytes, QColor background, QSize targetBox
     case PictureFormat::Pcx1:
         return decodePcx(bytes);
     case PictureFormat::Bmp:
+        if (!bmpPixelsComplete(bytes)) {
+            return {};
+        }
         return blendOverBackground(readWithQt(bytes, "bmp"), background);
     case PictureFormat::Ico:
         return blendOverBackground(readWithQt(bytes, "ico"), background);

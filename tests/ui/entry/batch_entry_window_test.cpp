@@ -13,7 +13,7 @@
 #include <memory>
 #include <vector>
 
-#include "entry/typing.h"
+#include "support/typing.h"
 #include "support/gbk_literal.h"
 #include "support/scripted_dialogs.h"
 #include "support/temp_folder.h"
@@ -275,6 +275,15 @@ TEST_F(BatchEntryTest, SeparatorCaptionsAreBoldWhileTheirBoxHoldsText) {
     QTest::keyClick(chineseEnglishBox(), Qt::Key_Backspace);
     EXPECT_FALSE(parameterCaption()->font().bold());
     EXPECT_FALSE(chineseEnglishCaption()->font().bold());
+}
+
+TEST_F(BatchEntryTest, EnterInASeparatorBoxPressesNoButton) {
+    open(kCategoryEntry);
+    typeText(inputBox(), q(u8"人物"));
+    QTest::keyClick(parameterBox(), Qt::Key_Return);
+    EXPECT_TRUE(stillOpen());
+    EXPECT_EQ(commits, 0);
+    EXPECT_EQ(window->input(), gbk(u8"人物"));
 }
 
 TEST_F(BatchEntryTest, DoubleClickAsksBeforeClearing) {

@@ -11,7 +11,7 @@
 #include <memory>
 #include <vector>
 
-#include "entry/typing.h"
+#include "support/typing.h"
 #include "support/gbk_literal.h"
 #include "support/scripted_dialogs.h"
 #include "support/temp_folder.h"

@@ -3,7 +3,7 @@
 #include <QApplication>
 #include <QTest>
 
-#include "entry/typing.h"
+#include "support/typing.h"
 
 namespace dedidore::test {
 

@@ -1,4 +1,4 @@
-#include "picture_fixtures.h"
+#include "runtime/picture_fixtures.h"
 
 #include <QBuffer>
 #include <cstdio>

@@ -19,9 +19,9 @@ struct PngSpec {
     int colorType = PNG_COLOR_TYPE_RGB;
     int bitDepth = 8;
     bool interlaced = false;
-    std::string rows; // packed samples of every row, top to bottom, without filter bytes
-    std::vector<png_color> palette;
-    std::string transparency; // tRNS: alpha per palette entry, or a 16-bit key colour
+    std::string rows{}; // packed samples of every row, top to bottom, without filter bytes
+    std::vector<png_color> palette{};
+    std::string transparency{}; // tRNS: alpha per palette entry, or a 16-bit key colour
 };
 std::string writePng(const PngSpec& spec);
 

@@ -14,6 +14,8 @@ struct SniffCase {
     PictureFormat format;
 };
 
+void PrintTo(const SniffCase& c, std::ostream* out) { *out << c.name; }
+
 class SniffPictureFormat : public ::testing::TestWithParam<SniffCase> {};
 
 TEST_P(SniffPictureFormat, FollowsTheSignatureTable) {
@@ -51,7 +53,7 @@ const SniffCase kSniffCases[] = {
 };
 
 INSTANTIATE_TEST_SUITE_P(Signatures, SniffPictureFormat, ::testing::ValuesIn(kSniffCases),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         [](const auto& entry) { return std::string(entry.param.name); });
 
 } // namespace
 } // namespace dedidore

@@ -21,6 +21,8 @@ struct FitCase {
     Placement expected;
 };
 
+void PrintTo(const FitCase& c, std::ostream* out) { *out << c.name; }
+
 class ShrinkToFit : public ::testing::TestWithParam<FitCase> {};
 
 TEST_P(ShrinkToFit, PlacesThePicture) {
@@ -53,13 +55,15 @@ const FitCase kFitCases[] = {
 };
 
 INSTANTIATE_TEST_SUITE_P(Cases, ShrinkToFit, ::testing::ValuesIn(kFitCases),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         [](const auto& entry) { return std::string(entry.param.name); });
 
 struct BlendCase {
     const char* name;
     int pixel, alpha, background;
     int expected;
 };
+
+void PrintTo(const BlendCase& c, std::ostream* out) { *out << c.name; }
 
 class BlendChannel : public ::testing::TestWithParam<BlendCase> {};
 
@@ -83,7 +87,7 @@ const BlendCase kBlendCases[] = {
 };
 
 INSTANTIATE_TEST_SUITE_P(Cases, BlendChannel, ::testing::ValuesIn(kBlendCases),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         [](const auto& entry) { return std::string(entry.param.name); });
 
 TEST(BlendChannelProperty, EqualPixelAndBackgroundStayUnchangedAtEveryAlpha) {
     // Where both terms are the same colour the exact result is that colour;
