@@ -39,8 +39,8 @@ QRect PictureBox::pictureRect() const {
         return {};
     }
     const QRect inner = innerRect();
-    const Placement place = shrinkToFit(inner.width(), inner.height(), naturalSize_.width(),
-                                        naturalSize_.height());
+    const Placement place =
+        shrinkToFit(inner.width(), inner.height(), naturalSize_.width(), naturalSize_.height());
     if (place.width <= 0 || place.height <= 0) {
         return {};
     }
@@ -83,9 +83,8 @@ const QPixmap& PictureBox::scaledPicture(QSize size) {
         // Smooth scaling where the display can show the in-between colours.
         const Qt::TransformationMode mode =
             depth() > 16 ? Qt::SmoothTransformation : Qt::FastTransformation;
-        scaled_ = QPixmap::fromImage(image_.size() == size
-                                         ? image_
-                                         : image_.scaled(size, Qt::IgnoreAspectRatio, mode));
+        scaled_ = QPixmap::fromImage(
+            image_.size() == size ? image_ : image_.scaled(size, Qt::IgnoreAspectRatio, mode));
     }
     return scaled_;
 }
@@ -114,7 +113,9 @@ void PictureBox::resizeEvent(QResizeEvent* event) {
     }
 }
 
-void PictureBox::mousePressEvent(QMouseEvent* event) { event->accept(); }
+void PictureBox::mousePressEvent(QMouseEvent* event) {
+    event->accept();
+}
 
 void PictureBox::mouseReleaseEvent(QMouseEvent* event) {
     event->accept();

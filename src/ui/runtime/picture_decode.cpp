@@ -25,18 +25,23 @@ bool withinBudget(std::int64_t width, std::int64_t height) {
     return width > 0 && height > 0 && width <= kPicturePixelBudget / height;
 }
 
-void storeRgb(uchar* pixel, QRgb value) { std::memcpy(pixel, &value, sizeof value); }
+void storeRgb(uchar* pixel, QRgb value) {
+    std::memcpy(pixel, &value, sizeof value);
+}
 
 // ---- PNG, through libpng ----
 
-// libpng's own limit on either side, far above anything the budget lets through.
+// A cap on either side that libpng applies while reading the header; the
+// pixel budget then bounds the area.
 constexpr png_uint_32 kPngMaxSide = 1'000'000;
 // Caps on ancillary chunks, whose compressed text or profiles could
 // otherwise be inflated without bound.
 constexpr png_uint_32 kPngChunkCacheMax = 128;
 constexpr png_alloc_size_t kPngChunkMallocMax = 8'000'000;
 
-[[noreturn]] void failPng(png_structp png, png_const_charp /*message*/) { png_longjmp(png, 1); }
+[[noreturn]] void failPng(png_structp png, png_const_charp /*message*/) {
+    png_longjmp(png, 1);
+}
 
 void ignorePngWarning(png_structp /*png*/, png_const_charp /*message*/) {}
 
@@ -132,9 +137,9 @@ QImage decodePng(std::string_view bytes, QColor background) {
         uchar* pixel = image.scanLine(y);
         for (int x = 0; x < image.width(); ++x, pixel += 4) {
             const int alpha = pixel[3];
-            storeRgb(pixel, qRgb(blendChannel(pixel[0], alpha, red),
-                                 blendChannel(pixel[1], alpha, green),
-                                 blendChannel(pixel[2], alpha, blue)));
+            storeRgb(pixel,
+                     qRgb(blendChannel(pixel[0], alpha, red), blendChannel(pixel[1], alpha, green),
+                          blendChannel(pixel[2], alpha, blue)));
         }
     }
     image.reinterpretAsFormat(QImage::Format_RGB32);
@@ -145,8 +150,7 @@ QImage decodePng(std::string_view bytes, QColor background) {
 
 // libjpeg writes straight into QImage's RGB32 rows, which are B, G, R, X in
 // memory on little-endian machines.
-constexpr J_COLOR_SPACE kJpegRgb32 =
-    Q_BYTE_ORDER == Q_LITTLE_ENDIAN ? JCS_EXT_BGRX : JCS_EXT_XRGB;
+constexpr J_COLOR_SPACE kJpegRgb32 = Q_BYTE_ORDER == Q_LITTLE_ENDIAN ? JCS_EXT_BGRX : JCS_EXT_XRGB;
 
 struct JpegErrors {
     jpeg_error_mgr manager; // first, so libjpeg's pointer to it is ours too
@@ -194,9 +198,9 @@ void chooseJpegScale(jpeg_decompress_struct& info, QSize box) {
     if (box.isEmpty()) {
         return;
     }
-    const Placement need = shrinkToFit(box.width(), box.height(),
-                                       static_cast<int>(info.image_width),
-                                       static_cast<int>(info.image_height));
+    const Placement need =
+        shrinkToFit(box.width(), box.height(), static_cast<int>(info.image_width),
+                    static_cast<int>(info.image_height));
     for (const unsigned int denominator : {8U, 4U, 2U}) {
         info.scale_denom = denominator;
         jpeg_calc_output_dimensions(&info);
@@ -434,17 +438,16 @@ bool bmpPixelsComplete(std::string_view bytes) {
     if (compression != kRgb && compression != kBitFields && compression != kAlphaBitFields) {
         return true;
     }
-    if (width <= 0 || height == 0) {
-        return false; // Qt rejects these too
+    const std::int64_t rows = height < 0 ? -height : height; // negative: stored top-down
+    if (!withinBudget(width, rows) || bitsPerPixel > 64) {
+        return false; // refused later anyway; checked first so the sums below stay small
     }
     const std::int64_t rowBytes = (width * bitsPerPixel + 31) / 32 * 4;
-    const std::int64_t rows = height < 0 ? -height : height;
     return static_cast<std::int64_t>(bytes.size()) - pixelsAt >= rowBytes * rows;
 }
 
 QImage readWithQt(std::string_view bytes, const char* format) {
-    QByteArray data =
-        QByteArray::fromRawData(bytes.data(), static_cast<qsizetype>(bytes.size()));
+    QByteArray data = QByteArray::fromRawData(bytes.data(), static_cast<qsizetype>(bytes.size()));
     QBuffer device(&data);
     device.open(QIODevice::ReadOnly);
     QImageReader reader(&device, format);

@@ -21,7 +21,8 @@ std::string flatPng(int width, int height, QRgb colour) {
         rows += static_cast<char>(qGreen(colour));
         rows += static_cast<char>(qBlue(colour));
     }
-    return test::writePng({.width = width, .height = height, .colorType = PNG_COLOR_TYPE_RGB, .rows = rows});
+    return test::writePng(
+        {.width = width, .height = height, .colorType = PNG_COLOR_TYPE_RGB, .rows = rows});
 }
 
 // Every pixel of the rectangle has the colour.

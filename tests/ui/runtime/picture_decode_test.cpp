@@ -55,7 +55,9 @@ struct PngCase {
     std::vector<QRgb> expected; // row by row
 };
 
-void PrintTo(const PngCase& c, std::ostream* out) { *out << c.name; }
+void PrintTo(const PngCase& c, std::ostream* out) {
+    *out << c.name;
+}
 
 class DecodePng : public ::testing::TestWithParam<PngCase> {};
 
@@ -74,11 +76,14 @@ PngSpec rgbaPixels() {
     // Half-transparent red, fully transparent, opaque.
     return {.width = 3,
             .colorType = PNG_COLOR_TYPE_RGBA,
-            .rows = "\xFF\0\0\x80" "\x0A\x14\x1E\0" "\1\2\3\xFF"s};
+            .rows = "\xFF\0\0\x80"
+                    "\x0A\x14\x1E\0"
+                    "\1\2\3\xFF"s};
 }
 
 PngSpec grey16() {
-    return {.width = 2, .colorType = PNG_COLOR_TYPE_GRAY, .bitDepth = 16, .rows = "\xFF\xFF\x80\x80"s};
+    return {
+        .width = 2, .colorType = PNG_COLOR_TYPE_GRAY, .bitDepth = 16, .rows = "\xFF\xFF\x80\x80"s};
 }
 
 std::string gradientRows(int width, int height) {
@@ -105,9 +110,13 @@ std::vector<QRgb> gradientPixels(int width, int height) {
 
 const PngCase kPngCases[] = {
     // red: 255*128/255 = 128 over blue's 0; blue: 127*255/255 = 127.
-    {"AlphaBlendedOverBlue", rgbaPixels(), kBlue,
+    {"AlphaBlendedOverBlue",
+     rgbaPixels(),
+     kBlue,
      {qRgb(128, 0, 127), qRgb(0, 0, 255), qRgb(1, 2, 3)}},
-    {"AlphaBlendedOverBlack", rgbaPixels(), kBlack,
+    {"AlphaBlendedOverBlack",
+     rgbaPixels(),
+     kBlack,
      {qRgb(128, 0, 0), qRgb(0, 0, 0), qRgb(1, 2, 3)}},
     {"PaletteWithTransparentEntry",
      {.width = 3,
@@ -125,17 +134,24 @@ const PngCase kPngCases[] = {
       .palette = {{1, 1, 1}, {2, 2, 2}, {3, 3, 3}, {4, 4, 4}}},
      kBlue,
      {qRgb(1, 1, 1), qRgb(2, 2, 2), qRgb(3, 3, 3), qRgb(4, 4, 4)}},
-    {"OneBitGrey", {.width = 8, .colorType = PNG_COLOR_TYPE_GRAY, .bitDepth = 1, .rows = "\xA5"s}, kBlue,
+    {"OneBitGrey",
+     {.width = 8, .colorType = PNG_COLOR_TYPE_GRAY, .bitDepth = 1, .rows = "\xA5"s},
+     kBlue,
      {qRgb(255, 255, 255), qRgb(0, 0, 0), qRgb(255, 255, 255), qRgb(0, 0, 0), qRgb(0, 0, 0),
       qRgb(255, 255, 255), qRgb(0, 0, 0), qRgb(255, 255, 255)}},
-    {"GreyWithKeyColourTransparent", {.width = 2, .colorType = PNG_COLOR_TYPE_GRAY, .rows = "\x07\x50"s, .transparency = "\x07"s},
+    {"GreyWithKeyColourTransparent",
+     {.width = 2, .colorType = PNG_COLOR_TYPE_GRAY, .rows = "\x07\x50"s, .transparency = "\x07"s},
      kBlue,
      {qRgb(0, 0, 255), qRgb(0x50, 0x50, 0x50)}},
-    {"GreyAlpha", {.colorType = PNG_COLOR_TYPE_GRAY_ALPHA, .rows = "\xC8\x80"s}, kBlue,
+    {"GreyAlpha",
+     {.colorType = PNG_COLOR_TYPE_GRAY_ALPHA, .rows = "\xC8\x80"s},
+     kBlue,
      // red, green: 200*128/255 = 100.4; blue: (200*128 + 127*255)/255 = 227.4
      {qRgb(100, 100, 227)}},
     {"SixteenBitScaledToEight", grey16(), kBlue, {qRgb(255, 255, 255), qRgb(128, 128, 128)}},
-    {"Interlaced", {.width = 9, .height = 9, .interlaced = true, .rows = gradientRows(9, 9)}, kBlue,
+    {"Interlaced",
+     {.width = 9, .height = 9, .interlaced = true, .rows = gradientRows(9, 9)},
+     kBlue,
      gradientPixels(9, 9)},
 };
 
@@ -184,7 +200,9 @@ struct JpegScaleCase {
     QSize decoded;
 };
 
-void PrintTo(const JpegScaleCase& c, std::ostream* out) { *out << c.name; }
+void PrintTo(const JpegScaleCase& c, std::ostream* out) {
+    *out << c.name;
+}
 
 class DecodeJpegForBox : public ::testing::TestWithParam<JpegScaleCase> {
 protected:
@@ -305,8 +323,7 @@ TEST(DecodePcx, EightBitPaletteAtTheEnd) {
 
 TEST(DecodePcx, RunsMayCarryOverIntoTheNextLine) {
     // One run of six red pixels covers both lines of three.
-    const std::string pcx =
-        pcxHeader(5, 8, 1, 3, 2, 3) + "\xC6\x01"s + pcxPalette(kPcxPalette);
+    const std::string pcx = pcxHeader(5, 8, 1, 3, 2, 3) + "\xC6\x01"s + pcxPalette(kPcxPalette);
     const QImage image = decodePicture(pcx, kBlue);
     ASSERT_EQ(image.size(), QSize(3, 2));
     EXPECT_EQ(allPixels(image), std::vector<QRgb>(6, qRgb(255, 0, 0)));
@@ -334,7 +351,9 @@ TEST(DecodePcx, OneBitBlackAndWhite) {
 
 // ---- Broken, truncated and oversized files ----
 
-std::string validPng() { return writePng({.width = 4, .height = 4, .rows = gradientRows(4, 4)}); }
+std::string validPng() {
+    return writePng({.width = 4, .height = 4, .rows = gradientRows(4, 4)});
+}
 
 // Busy content, so that most of the file is scan data rather than headers.
 std::string noisyJpeg() {
@@ -372,7 +391,9 @@ std::string bmpHeaderDeclaring(int width, int height) {
     return bmp;
 }
 
-std::string cut(const std::string& bytes, std::size_t keep) { return bytes.substr(0, keep); }
+std::string cut(const std::string& bytes, std::size_t keep) {
+    return bytes.substr(0, keep);
+}
 
 std::string withByte(std::string bytes, std::size_t at, char value) {
     bytes[at] = value;
@@ -384,7 +405,9 @@ struct BrokenCase {
     std::string (*bytes)();
 };
 
-void PrintTo(const BrokenCase& c, std::ostream* out) { *out << c.name; }
+void PrintTo(const BrokenCase& c, std::ostream* out) {
+    *out << c.name;
+}
 
 class DecodeBroken : public ::testing::TestWithParam<BrokenCase> {};
 
@@ -397,17 +420,50 @@ TEST_P(DecodeBroken, GivesANullImage) {
 }
 
 const BrokenCase kBrokenCases[] = {
-    {"Empty", [] { return std::string(); }},
-    {"FiveBytesOfPng", [] { return cut(validPng(), 5); }},
-    {"Unrecognised", [] { return "just some text"s; }},
-    {"PngHeaderOnly", [] { return cut(validPng(), 33); }},
-    {"PngCutInImageData", [] { return cut(validPng(), validPng().size() - 20); }},
-    {"PngBadHeaderChecksum", [] { return withByte(validPng(), 29, '\x55'); }},
-    {"PngDeclaringHundredThousandSquare", [] { return pngHeaderDeclaring(100000, 100000); }},
-    {"PngBeyondItsOwnSideLimit", [] { return pngHeaderDeclaring(0x7FFFFFFF, 1); }},
-    {"JpegMarkerOnly", [] { return "\xFF\xD8\xFF\xD9\0\0"s; }},
-    {"JpegCutInHalf", [] { return cut(noisyJpeg(), noisyJpeg().size() / 2); }},
-    {"JpegCutBeforeScan", [] { return cut(noisyJpeg(), 200); }},
+    {"Empty",
+     [] {
+         return std::string();
+     }},
+    {"FiveBytesOfPng",
+     [] {
+         return cut(validPng(), 5);
+     }},
+    {"Unrecognised",
+     [] {
+         return "just some text"s;
+     }},
+    {"PngHeaderOnly",
+     [] {
+         return cut(validPng(), 33);
+     }},
+    {"PngCutInImageData",
+     [] {
+         return cut(validPng(), validPng().size() - 20);
+     }},
+    {"PngBadHeaderChecksum",
+     [] {
+         return withByte(validPng(), 29, '\x55');
+     }},
+    {"PngDeclaringHundredThousandSquare",
+     [] {
+         return pngHeaderDeclaring(100000, 100000);
+     }},
+    {"PngBeyondItsOwnSideLimit",
+     [] {
+         return pngHeaderDeclaring(0x7FFFFFFF, 1);
+     }},
+    {"JpegMarkerOnly",
+     [] {
+         return "\xFF\xD8\xFF\xD9\0\0"s;
+     }},
+    {"JpegCutInHalf",
+     [] {
+         return cut(noisyJpeg(), noisyJpeg().size() / 2);
+     }},
+    {"JpegCutBeforeScan",
+     [] {
+         return cut(noisyJpeg(), 200);
+     }},
     {"JpegDeclaringHugeSides",
      [] {
          std::string jpeg = noisyJpeg();
@@ -415,32 +471,64 @@ const BrokenCase kBrokenCases[] = {
          jpeg.replace(frame + 5, 4, "\xFF\xF0\xFF\xF0"s); // 65520 x 65520
          return jpeg;
      }},
-    {"BmpCutInInfoHeader", [] { return cut(encodeWithQt(threeColours(), "BMP"), 40); }},
+    {"BmpCutInInfoHeader",
+     [] {
+         return cut(encodeWithQt(threeColours(), "BMP"), 40);
+     }},
     {"BmpCutInPixels",
      [] {
          const std::string bmp = encodeWithQt(threeColours(), "BMP");
          return cut(bmp, bmp.size() - 4);
      }},
-    {"BmpDeclaringHugeSides", [] { return bmpHeaderDeclaring(60000, 60000); }},
+    {"BmpDeclaringHugeSides",
+     [] {
+         return bmpHeaderDeclaring(60000, 60000);
+     }},
     {"GifCutInImageData",
      [] {
          const std::string gif = makeGif(3, 1, kGifPalette, {"\0\1\2"s});
          return cut(gif, gif.size() - 6);
      }},
     {"GifDeclaringHugeScreen",
-     [] { return withByte(withByte(makeGif(3, 1, kGifPalette, {"\0\1\2"s}), 7, '\xFF'), 9, '\xFF'); }},
-    {"IcoDirectoryOnly", [] { return "\0\0\1\0\1\0"s; }},
-    {"PcxHeaderOnly", [] { return pcxHeader(5, 8, 1, 3, 2, 4); }},
+     [] {
+         return withByte(withByte(makeGif(3, 1, kGifPalette, {"\0\1\2"s}), 7, '\xFF'), 9, '\xFF');
+     }},
+    {"IcoDirectoryOnly",
+     [] {
+         return "\0\0\1\0\1\0"s;
+     }},
+    {"PcxHeaderOnly",
+     [] {
+         return pcxHeader(5, 8, 1, 3, 2, 4);
+     }},
     {"PcxRunsCutShort",
-     [] { return pcxHeader(3, 1, 1, 8, 4, 2) + "\xC4\xFF"s; }}, // four of eight bytes
-    {"PcxCountWithoutValue", [] { return pcxHeader(3, 1, 1, 8, 1, 2) + "\x01\xC1"s; }},
-    {"PcxEightBitWithoutPalette", [] { return pcxHeader(5, 8, 1, 3, 2, 4) + pcxRuns("\1\1\1\0\1\1\1\0"s); }},
-    {"PcxLinesTooShortForTheWidth", [] { return pcxHeader(3, 1, 1, 17, 1, 2) + "\xFF\xFF\xFF"s; }},
+     [] {
+         return pcxHeader(3, 1, 1, 8, 4, 2) + "\xC4\xFF"s;
+     }}, // four of eight bytes
+    {"PcxCountWithoutValue",
+     [] {
+         return pcxHeader(3, 1, 1, 8, 1, 2) + "\x01\xC1"s;
+     }},
+    {"PcxEightBitWithoutPalette",
+     [] {
+         return pcxHeader(5, 8, 1, 3, 2, 4) + pcxRuns("\1\1\1\0\1\1\1\0"s);
+     }},
+    {"PcxLinesTooShortForTheWidth",
+     [] {
+         return pcxHeader(3, 1, 1, 17, 1, 2) + "\xFF\xFF\xFF"s;
+     }},
     {"PcxRightEdgeLeftOfLeftEdge",
-     [] { return withByte(pcxHeader(3, 1, 1, 8, 1, 2), 4, '\x09') + "\xFF\xFF"s; }},
-    {"PcxFourPlanes", [] { return pcxHeader(5, 8, 4, 1, 1, 2) + std::string(8, '\1'); }},
+     [] {
+         return withByte(pcxHeader(3, 1, 1, 8, 1, 2), 4, '\x09') + "\xFF\xFF"s;
+     }},
+    {"PcxFourPlanes",
+     [] {
+         return pcxHeader(5, 8, 4, 1, 1, 2) + std::string(8, '\1');
+     }},
     {"PcxDeclaringHugeSides",
-     [] { return pcxHeader(3, 1, 1, 65535, 65535, 8192) + std::string(64, '\xFF'); }},
+     [] {
+         return pcxHeader(3, 1, 1, 65535, 65535, 8192) + std::string(64, '\xFF');
+     }},
 };
 
 INSTANTIATE_TEST_SUITE_P(Files, DecodeBroken, ::testing::ValuesIn(kBrokenCases),

@@ -75,8 +75,8 @@ std::string writePng(const PngSpec& spec) {
     const int passes = png_set_interlace_handling(png);
     for (int pass = 0; pass < passes; ++pass) {
         for (int y = 0; y < spec.height; ++y) {
-            png_write_row(png, reinterpret_cast<png_const_bytep>(spec.rows.data() +
-                                                                 rowBytes * static_cast<std::size_t>(y)));
+            png_write_row(png, reinterpret_cast<png_const_bytep>(
+                                   spec.rows.data() + rowBytes * static_cast<std::size_t>(y)));
         }
     }
     png_write_end(png, nullptr);
@@ -95,8 +95,7 @@ std::string pngChunk(std::string_view type, std::string_view data) {
 }
 
 std::string writeJpeg(int width, int height, int components,
-                      const std::function<void(int y, unsigned char* row)>& fillRow,
-                      int quality) {
+                      const std::function<void(int y, unsigned char* row)>& fillRow, int quality) {
     jpeg_compress_struct info{};
     jpeg_error_mgr errors{};
     info.err = jpeg_std_error(&errors); // a broken fixture ends the test run loudly

@@ -54,6 +54,8 @@ std::string pcxRuns(std::string_view raw);
 std::string pcxPalette(const std::vector<QRgb>& colours);
 
 // A single-pixel colour as a test reads it back.
-inline QRgb rgbAt(const QImage& image, int x, int y) { return image.pixel(x, y) | 0xFF000000U; }
+inline QRgb rgbAt(const QImage& image, int x, int y) {
+    return image.pixel(x, y) | 0xFF000000U;
+}
 
 } // namespace dedidore::test

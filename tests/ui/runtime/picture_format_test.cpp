@@ -14,7 +14,9 @@ struct SniffCase {
     PictureFormat format;
 };
 
-void PrintTo(const SniffCase& c, std::ostream* out) { *out << c.name; }
+void PrintTo(const SniffCase& c, std::ostream* out) {
+    *out << c.name;
+}
 
 class SniffPictureFormat : public ::testing::TestWithParam<SniffCase> {};
 

@@ -21,7 +21,9 @@ struct FitCase {
     Placement expected;
 };
 
-void PrintTo(const FitCase& c, std::ostream* out) { *out << c.name; }
+void PrintTo(const FitCase& c, std::ostream* out) {
+    *out << c.name;
+}
 
 class ShrinkToFit : public ::testing::TestWithParam<FitCase> {};
 
@@ -50,7 +52,12 @@ const FitCase kFitCases[] = {
     {"NegativeBox", -5, 100, 10, 10, {0, 0, 0, 0}},
     {"EmptyPicture", 100, 100, 0, 10, {0, 0, 0, 0}},
     {"NegativePicture", 100, 100, 10, -1, {0, 0, 0, 0}},
-    {"LargestSidesDoNotOverflow", 2147483647, 2147483647, 2147483647, 1, {0, 1073741823, 2147483647, 1}},
+    {"LargestSidesDoNotOverflow",
+     2147483647,
+     2147483647,
+     2147483647,
+     1,
+     {0, 1073741823, 2147483647, 1}},
     {"HugePictureInSmallBox", 10, 10, 2147483647, 2147483647, {0, 0, 10, 10}},
 };
 
@@ -63,7 +70,9 @@ struct BlendCase {
     int expected;
 };
 
-void PrintTo(const BlendCase& c, std::ostream* out) { *out << c.name; }
+void PrintTo(const BlendCase& c, std::ostream* out) {
+    *out << c.name;
+}
 
 class BlendChannel : public ::testing::TestWithParam<BlendCase> {};
 
@@ -77,7 +86,7 @@ const BlendCase kBlendCases[] = {
     {"Transparent", 200, 0, 10, 10},
     {"HalfOverBlack", 255, 128, 0, 128},
     {"HalfBlackOverWhite", 0, 128, 255, 127},
-    {"Mixed", 100, 128, 200, 149},    // (12800 + 25400) / 255 = 149.8
+    {"Mixed", 100, 128, 200, 149},         // (12800 + 25400) / 255 = 149.8
     {"TruncatedNotRounded", 254, 1, 0, 0}, // 254 / 255
     {"AlmostOpaqueTruncated", 1, 254, 0, 0},
     {"SmallestStep", 255, 1, 0, 1},
