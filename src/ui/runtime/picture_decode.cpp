@@ -152,21 +152,31 @@ QImage decodePng(std::string_view bytes, QColor background) {
 // memory on little-endian machines.
 constexpr J_COLOR_SPACE kJpegRgb32 = Q_BYTE_ORDER == Q_LITTLE_ENDIAN ? JCS_EXT_BGRX : JCS_EXT_XRGB;
 
+// Real progressive files have a dozen or so scans; each scan costs a pass
+// over the whole picture, so a file of thousands would stall the window.
+constexpr int kJpegMaxScans = 1000;
+
 struct JpegErrors {
     jpeg_error_mgr manager; // first, so libjpeg's pointer to it is ours too
     std::jmp_buf jump;
+    int scans;
 };
 
 [[noreturn]] void failJpeg(j_common_ptr info) {
     std::longjmp(reinterpret_cast<JpegErrors*>(info->err)->jump, 1);
 }
 
+// libjpeg passes every warning and trace message through here.
 void noteJpegMessage(j_common_ptr info, int level) {
     // At the end of the data libjpeg invents an end marker and fills the
     // rest with grey; a cut-off file is broken, so it shows nothing instead.
     // Other warnings (stray bytes between markers) are common in files
     // that display well and are let through.
     if (level < 0 && info->err->msg_code == JWRN_JPEG_EOF) {
+        failJpeg(info);
+    }
+    if (info->err->msg_code == JTRC_SOS &&
+        ++reinterpret_cast<JpegErrors*>(info->err)->scans > kJpegMaxScans) {
         failJpeg(info);
     }
 }

@@ -1,14 +1,17 @@
 // The picture area of the real window: listing, stepping, prompt buttons and
 // the second folder.
+#include <QApplication>
 #include <QBuffer>
 #include <QClipboard>
 #include <QGuiApplication>
 #include <QImage>
 #include <QTest>
+#include <QTimer>
 #include <cstdio>
 
 #include "main/main_window_fixture.h"
 #include "ui/runtime/picture_box.h"
+#include "ui/runtime/screen.h"
 
 namespace dedidore::test {
 namespace {
@@ -167,6 +170,53 @@ TEST_F(ReferenceImagesTest, ContentDecidesTheFormatAndAVanishedFileShowsNothing)
     EXPECT_TRUE(picture()->picture().empty());
     EXPECT_EQ(picture()->pictureSize(), QSize());
     EXPECT_EQ(prompt(), "gone");
+}
+
+} // namespace
+} // namespace dedidore::test
+
+namespace dedidore::test {
+namespace {
+
+class ViewerOpeningTest : public ReferenceImagesTest {};
+
+TEST_F(ViewerOpeningTest, DoubleClickOpensTheViewerOnlyWithAPromptAndChangesNothing) {
+    const std::string png = encodedPicture("PNG", 16, 8);
+    image(reference, u8"a.png", png);
+    image(reference, u8"b.png", png);
+    start();
+    clickButton("按钮7");
+    const int row = list("列表框3")->currentRow();
+
+    QWidget* seen = nullptr;
+    QTimer::singleShot(0, [&] {
+        seen = QApplication::activeModalWidget();
+        ASSERT_NE(seen, nullptr);
+        EXPECT_EQ(seen->geometry(), QRect(0, 0, screenWidth(), screenHeight()));
+        auto* box = seen->findChild<PictureBox*>(QStringLiteral("图片框1"));
+        ASSERT_NE(box, nullptr);
+        EXPECT_EQ(box->picture(), png);
+        QTest::keyClick(seen, Qt::Key_Escape);
+    });
+    QTest::mouseDClick(picture(), Qt::LeftButton);
+    EXPECT_NE(seen, nullptr);
+    EXPECT_TRUE(window->isVisible()) << "Esc closed the viewer, not the main window";
+    EXPECT_EQ(list("列表框3")->currentRow(), row);
+    EXPECT_EQ(picture()->picture(), png);
+    EXPECT_EQ(prompt(), "b");
+
+    // With the prompt box emptied the double-click does nothing.
+    control<QPlainTextEdit>("编辑框2")->clear();
+    bool opened = false;
+    QTimer::singleShot(0, [&] {
+        opened = QApplication::activeModalWidget() != nullptr;
+        if (opened) {
+            QApplication::activeModalWidget()->close();
+        }
+    });
+    QTest::mouseDClick(picture(), Qt::LeftButton);
+    QTest::qWait(10);
+    EXPECT_FALSE(opened);
 }
 
 } // namespace

@@ -560,5 +560,25 @@ TEST(DecodeBudget, AWellFormedJpegOverThePixelBudgetIsRefusedEvenForASmallBox) {
     EXPECT_TRUE(decodePicture(jpeg, kBlue, QSize(100, 100)).isNull());
 }
 
+TEST(DecodeBudget, AProgressiveJpegWithThousandsOfScansIsRefused) {
+    // Repeating the last scan is only a warning to libjpeg, and each repeat
+    // costs a pass over every coefficient of the picture.
+    const std::string progressive = writeJpeg(
+        64, 64, 1, [](int y, unsigned char* row) { std::fill_n(row, 64, y * 4); }, 90, true);
+    ASSERT_FALSE(decodePicture(progressive, kBlue).isNull());
+    const std::size_t lastScan = progressive.rfind("\xFF\xDA"s);
+    const std::size_t end = progressive.size() - 2; // the end-of-image marker
+    const std::string scan = progressive.substr(lastScan, end - lastScan);
+    std::string repeated = progressive.substr(0, end);
+    for (int i = 0; i < 1100; ++i) {
+        repeated += scan;
+    }
+    repeated += "\xFF\xD9"s;
+    EXPECT_TRUE(decodePicture(repeated, kBlue).isNull());
+    // A few repeats still decode: the limit is far above real files.
+    const std::string fewRepeats = progressive.substr(0, end) + scan + scan + "\xFF\xD9"s;
+    EXPECT_FALSE(decodePicture(fewRepeats, kBlue).isNull());
+}
+
 } // namespace
 } // namespace dedidore

@@ -95,7 +95,8 @@ std::string pngChunk(std::string_view type, std::string_view data) {
 }
 
 std::string writeJpeg(int width, int height, int components,
-                      const std::function<void(int y, unsigned char* row)>& fillRow, int quality) {
+                      const std::function<void(int y, unsigned char* row)>& fillRow, int quality,
+                      bool progressive) {
     jpeg_compress_struct info{};
     jpeg_error_mgr errors{};
     info.err = jpeg_std_error(&errors); // a broken fixture ends the test run loudly
@@ -109,6 +110,9 @@ std::string writeJpeg(int width, int height, int components,
     info.in_color_space = components == 1 ? JCS_GRAYSCALE : components == 3 ? JCS_RGB : JCS_CMYK;
     jpeg_set_defaults(&info);
     jpeg_set_quality(&info, quality, TRUE);
+    if (progressive) {
+        jpeg_simple_progression(&info);
+    }
     jpeg_start_compress(&info, TRUE);
     std::vector<unsigned char> row(static_cast<std::size_t>(width * components));
     while (info.next_scanline < info.image_height) {

@@ -33,7 +33,7 @@ inline constexpr std::string_view kPngSignature{"\x89PNG\r\n\x1a\n", 8};
 // fillRow writes width * components samples for row y.
 std::string writeJpeg(int width, int height, int components,
                       const std::function<void(int y, unsigned char* row)>& fillRow,
-                      int quality = 95);
+                      int quality = 95, bool progressive = false);
 // A JPEG of one flat RGB colour.
 std::string flatJpeg(int width, int height, QRgb colour);
 
