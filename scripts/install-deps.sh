@@ -11,6 +11,8 @@ packages=(
   fonts-noto-cjk
   xvfb xauth imagemagick
   clang-format
+  clang libclang-rt-14-dev
+  g++-mingw-w64-x86-64
 )
 
 missing=()
