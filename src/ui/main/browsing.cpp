@@ -3,44 +3,16 @@
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
-#include <QListWidget>
 
 #include "store/tag_database.h"
 #include "text/file_search.h"
 #include "ui/main/list_order.h"
 #include "ui/main/main_window.h"
 #include "ui/runtime/dialogs.h"
+#include "ui/runtime/list_box.h"
 #include "ui/runtime/qt_text.h"
 
 namespace dedidore {
-
-namespace {
-
-QStringList toQtList(const TextArray& texts) {
-    QStringList list;
-    list.reserve(static_cast<qsizetype>(texts.size()));
-    for (const Text& text : texts) {
-        list.append(toQt(text));
-    }
-    return list;
-}
-
-// Lists are filled and selected from procedures with their signals blocked:
-// only the user's picks run pick handling.
-void refill(QListWidget* list, const QStringList& entries) {
-    const QSignalBlocker blocker(list);
-    list->clear();
-    list->addItems(entries);
-}
-
-// A selection beyond the last entry selects the last; an empty list keeps none.
-void selectSilently(QListWidget* list, int row) {
-    const QSignalBlocker blocker(list);
-    const int clamped = std::min(row, list->count() - 1);
-    list->setCurrentRow(clamped);
-}
-
-} // namespace
 
 void MainWindow::refreshDatabaseList() {
     {
@@ -61,8 +33,8 @@ void MainWindow::refreshDatabaseList() {
 
 void MainWindow::loadCategories() {
     const TagDatabase database(runDirectory_, currentDatabase());
-    refill(categoryList_, toQtList(database.readCategories()));
-    selectSilently(categoryList_, categoryList_->currentRow() + 1);
+    categoryList_->setEntries(toQtList(database.readCategories()));
+    categoryList_->selectRow(categoryList_->currentRow() + 1);
     loadTags();
 }
 
@@ -72,8 +44,8 @@ void MainWindow::loadTags() {
     // The list is kept sorted; sorting once per load is what keeps a large
     // category quick to show.
     sortForList(tags);
-    refill(tagList_, toQtList(tags));
-    selectSilently(tagList_, tagList_->currentRow() + 1);
+    tagList_->setEntries(toQtList(tags));
+    tagList_->selectRow(tagList_->currentRow() + 1);
     setSelectedTag(currentTag());
     listImagesForTag();
 }

@@ -6,41 +6,26 @@ namespace dedidore {
 
 namespace {
 
-unsigned char folded(char c) {
-    const auto byte = static_cast<unsigned char>(c);
-    return (byte >= 'A' && byte <= 'Z') ? static_cast<unsigned char>(byte - 'A' + 'a') : byte;
-}
-
-// -1, 0 or 1; letters folded only in one-byte characters.
-int compareFolded(std::string_view a, std::string_view b) {
-    std::size_t i = 0;
-    while (i < a.size() && i < b.size()) {
-        const std::size_t stepA = characterLength(a, i);
-        const std::size_t stepB = characterLength(b, i);
-        for (std::size_t k = 0; k < std::min(stepA, stepB); ++k) {
-            const unsigned char x =
-                stepA == 1 ? folded(a[i + k]) : static_cast<unsigned char>(a[i + k]);
-            const unsigned char y =
-                stepB == 1 ? folded(b[i + k]) : static_cast<unsigned char>(b[i + k]);
-            if (x != y) {
-                return x < y ? -1 : 1;
-            }
+// Letters folded only in one-byte characters, so the second byte of a
+// two-byte character keeps its value. Comparing folded texts byte by byte
+// then compares them character by character, since a lead byte (0x80 and
+// above) never equals a one-byte character.
+Text foldedForOrder(std::string_view text) {
+    Text folded(text);
+    for (std::size_t i = 0; i < folded.size();) {
+        const std::size_t step = characterLength(folded, i);
+        if (step == 1 && folded[i] >= 'A' && folded[i] <= 'Z') {
+            folded[i] = static_cast<char>(folded[i] - 'A' + 'a');
         }
-        if (stepA != stepB) {
-            return stepA < stepB ? -1 : 1;
-        }
-        i += stepA;
+        i += step;
     }
-    if (a.size() == b.size()) {
-        return 0;
-    }
-    return a.size() < b.size() ? -1 : 1;
+    return folded;
 }
 
 } // namespace
 
 bool listOrderLess(std::string_view a, std::string_view b) {
-    const int folded = compareFolded(a, b);
+    const int folded = compareText(foldedForOrder(a), foldedForOrder(b));
     if (folded != 0) {
         return folded < 0;
     }
@@ -48,8 +33,23 @@ bool listOrderLess(std::string_view a, std::string_view b) {
 }
 
 void sortForList(TextArray& items) {
-    std::stable_sort(items.begin(), items.end(),
-                     [](const Text& a, const Text& b) { return listOrderLess(a, b); });
+    // Fold each item once rather than in every comparison.
+    struct Keyed {
+        Text key;
+        Text item;
+    };
+    std::vector<Keyed> keyed;
+    keyed.reserve(items.size());
+    for (Text& item : items) {
+        keyed.push_back({foldedForOrder(item), std::move(item)});
+    }
+    std::stable_sort(keyed.begin(), keyed.end(), [](const Keyed& a, const Keyed& b) {
+        const int folded = a.key.compare(b.key);
+        return folded != 0 ? folded < 0 : a.item.compare(b.item) < 0;
+    });
+    for (std::size_t i = 0; i < items.size(); ++i) {
+        items[i] = std::move(keyed[i].item);
+    }
 }
 
 } // namespace dedidore

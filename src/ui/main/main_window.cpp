@@ -4,30 +4,22 @@
 #include <QEvent>
 #include <QLabel>
 #include <QLineEdit>
-#include <QListWidget>
 #include <QMouseEvent>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QShortcut>
+#include <QTextDocument>
 
 #include "ui/entry/batch_entry_window.h"
 #include "ui/entry/new_database_window.h"
 #include "ui/main/full_screen_viewer.h"
 #include "ui/runtime/dialogs.h"
+#include "ui/runtime/list_box.h"
 #include "ui/runtime/picture_box.h"
 #include "ui/runtime/qt_text.h"
 #include "ui/runtime/screen.h"
 
 namespace dedidore {
-
-namespace {
-
-Text entryText(const QListWidget* list, int row) {
-    const QListWidgetItem* item = row < 0 ? nullptr : list->item(row);
-    return item == nullptr ? Text() : fromQt(item->text());
-}
-
-} // namespace
 
 MainWindow::MainWindow(Text runDirectory, Dialogs& dialogs, QWidget* parent)
     : QWidget(parent, Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
@@ -51,13 +43,13 @@ void MainWindow::connectEvents() {
     escape->setContext(Qt::WindowShortcut);
     connect(escape, &QShortcut::activated, this, &QWidget::close);
 
-    // Picks are the user's: `activated` and the list signals come from the
-    // user only, since procedures set selections with signals blocked.
+    // Picks are the user's: `activated` and the lists' picked() come from
+    // the user only; procedures set selections without either.
     connect(databaseList_, &QComboBox::activated, this, [this] { loadCategories(); });
-    connect(categoryList_, &QListWidget::currentRowChanged, this, [this] { loadTags(); });
-    connect(tagList_, &QListWidget::currentRowChanged, this, [this] { tagPicked(); });
-    connect(tagList_, &QListWidget::itemDoubleClicked, this, [this] { compose(); });
-    connect(imageList_, &QListWidget::currentRowChanged, this, [this] { showSelectedImage(); });
+    connect(categoryList_, &ListBox::picked, this, [this] { loadTags(); });
+    connect(tagList_, &ListBox::picked, this, [this] { tagPicked(); });
+    connect(tagList_, &ListBox::entryDoubleClicked, this, [this] { compose(); });
+    connect(imageList_, &ListBox::picked, this, [this] { showSelectedImage(); });
     connect(remarkBox_, &QLineEdit::textEdited, this, [this] { remarkChanged(); });
 
     connect(refreshButton_, &QPushButton::clicked, this, [this] { refreshDatabaseList(); });
@@ -76,6 +68,20 @@ void MainWindow::connectEvents() {
     connect(picture_, &PictureBox::doubleClicked, this, [this] { openFullScreenViewer(); });
 
     tagSetBox_->viewport()->installEventFilter(this);
+    connect(tagSetBox_, &QPlainTextEdit::textChanged, this, [this] { keepWrappingQuick(); });
+}
+
+void MainWindow::keepWrappingQuick() {
+    // Tag sets rarely hold spaces, and Qt lays out a paragraph that is one
+    // long word in quadratic time when wrapping at word boundaries. Large
+    // tag sets therefore wrap anywhere, which is linear.
+    constexpr int kWordWrapLimit = 4096;
+    const auto mode = tagSetBox_->document()->characterCount() > kWordWrapLimit
+                          ? QTextOption::WrapAnywhere
+                          : QTextOption::WrapAtWordBoundaryOrAnywhere;
+    if (tagSetBox_->wordWrapMode() != mode) {
+        tagSetBox_->setWordWrapMode(mode);
+    }
 }
 
 bool MainWindow::eventFilter(QObject* watched, QEvent* event) {
@@ -92,11 +98,11 @@ Text MainWindow::currentDatabase() const {
 }
 
 Text MainWindow::currentCategory() const {
-    return entryText(categoryList_, categoryList_->currentRow());
+    return fromQt(categoryList_->entry(categoryList_->currentRow()));
 }
 
 Text MainWindow::currentTag() const {
-    return entryText(tagList_, tagList_->currentRow());
+    return fromQt(tagList_->entry(tagList_->currentRow()));
 }
 
 Text MainWindow::selectedTag() const {

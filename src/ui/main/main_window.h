@@ -12,13 +12,13 @@ class QComboBox;
 class QGroupBox;
 class QLabel;
 class QLineEdit;
-class QListWidget;
 class QPlainTextEdit;
 class QPushButton;
 
 namespace dedidore {
 
 class Dialogs;
+class ListBox;
 class PictureBox;
 
 class MainWindow : public QWidget {
@@ -83,6 +83,7 @@ private:
     void setRemarkText(std::string_view text);
     void setTagSet(std::string_view text);
     void listImages(std::string_view key);
+    void keepWrappingQuick();
     bool eventFilter(QObject* watched, QEvent* event) override;
 
     Text runDirectory_;
@@ -109,9 +110,9 @@ private:
     QPushButton* addTagsButton_ = nullptr;       // 按钮2
     QPlainTextEdit* tagSetBox_ = nullptr;        // 编辑框1
     PictureBox* picture_ = nullptr;              // 图片框1
-    QListWidget* categoryList_ = nullptr;        // 列表框1
-    QListWidget* tagList_ = nullptr;             // 列表框2
-    QListWidget* imageList_ = nullptr;           // 列表框3
+    ListBox* categoryList_ = nullptr;            // 列表框1
+    ListBox* tagList_ = nullptr;                 // 列表框2
+    ListBox* imageList_ = nullptr;               // 列表框3
     QPushButton* previousButton_ = nullptr;      // 按钮8
     QPushButton* nextButton_ = nullptr;          // 按钮7
     QPlainTextEdit* promptBox_ = nullptr;        // 编辑框2

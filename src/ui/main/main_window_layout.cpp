@@ -3,11 +3,11 @@
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
-#include <QListWidget>
 #include <QPlainTextEdit>
 #include <QPushButton>
 
 #include "ui/main/main_window.h"
+#include "ui/runtime/list_box.h"
 #include "ui/runtime/picture_box.h"
 
 namespace dedidore {
@@ -37,15 +37,8 @@ QPushButton* button(QWidget* parent, const char* formName, const QString& captio
     return control;
 }
 
-QListWidget* listBox(QWidget* parent, const char* formName, int left, int top, int width,
-                     int height) {
-    auto* control = place(new QListWidget(parent), formName, left, top, width, height);
-    control->setSelectionMode(QAbstractItemView::SingleSelection);
-    control->setUniformItemSizes(true);
-    control->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    control->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
-    control->setTextElideMode(Qt::ElideNone);
-    return control;
+ListBox* listBox(QWidget* parent, const char* formName, int left, int top, int width, int height) {
+    return place(new ListBox(parent), formName, left, top, width, height);
 }
 
 QPlainTextEdit* multiLineBox(QWidget* parent, const char* formName, int left, int top, int width,

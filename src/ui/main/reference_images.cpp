@@ -1,7 +1,6 @@
 // The picture area of MainWindow: the image list, the picture, the prompt box
 // and their buttons.
 #include <QLabel>
-#include <QListWidget>
 #include <QPlainTextEdit>
 
 #include "store/english_part.h"
@@ -10,6 +9,7 @@
 #include "ui/main/main_window.h"
 #include "ui/runtime/clipboard.h"
 #include "ui/runtime/dialogs.h"
+#include "ui/runtime/list_box.h"
 #include "ui/runtime/picture_box.h"
 #include "ui/runtime/qt_text.h"
 
@@ -25,25 +25,15 @@ void MainWindow::listImagesForTagSet() {
 
 void MainWindow::listImages(std::string_view key) {
     const TextArray names = listReferenceImages(runDirectory_, secondFolder(), key, foundName_);
-    QStringList entries;
-    entries.reserve(static_cast<qsizetype>(names.size()));
-    for (const Text& name : names) {
-        entries.append(toQt(name));
-    }
-    {
-        // One batch: a list of many thousand names stays quick to fill.
-        const QSignalBlocker blocker(imageList_);
-        imageList_->clear();
-        imageList_->addItems(entries);
-        imageList_->setCurrentRow(entries.isEmpty() ? -1 : 0);
-    }
+    const QStringList entries = toQtList(names);
+    // One batch: a list of many thousand names stays quick to fill.
+    imageList_->setEntries(entries);
+    imageList_->selectRow(0);
     showSelectedImage();
 }
 
 void MainWindow::showSelectedImage() {
-    const int row = imageList_->currentRow();
-    const QListWidgetItem* item = row < 0 ? nullptr : imageList_->item(row);
-    const Text name = item == nullptr ? Text() : fromQt(item->text());
+    const Text name = fromQt(imageList_->entry(imageList_->currentRow()));
     picture_->setPicture(readFile(imagePath(runDirectory_, secondFolder(), name)));
     promptBox_->setPlainText(toQt(shownPrompt(name)));
 }
@@ -51,23 +41,17 @@ void MainWindow::showSelectedImage() {
 void MainWindow::nextImage() {
     const int row = imageList_->currentRow();
     if (row < imageList_->count() - 1) {
-        const QSignalBlocker blocker(imageList_);
-        imageList_->setCurrentRow(row + 1);
-    } else {
-        return;
+        imageList_->selectRow(row + 1);
+        showSelectedImage();
     }
-    showSelectedImage();
 }
 
 void MainWindow::previousImage() {
     const int row = imageList_->currentRow();
     if (row > 0) {
-        const QSignalBlocker blocker(imageList_);
-        imageList_->setCurrentRow(row - 1);
-    } else {
-        return;
+        imageList_->selectRow(row - 1);
+        showSelectedImage();
     }
-    showSelectedImage();
 }
 
 void MainWindow::copyPrompt() {

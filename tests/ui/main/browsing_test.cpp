@@ -178,7 +178,7 @@ TEST_F(BrowsingTest, ALargeCategoryLoadsSorted) {
     startWith(u8"[其他]\r\n所有分类=c；\r\n[tag集]\r\nc=" + value + u8"\r\n");
     ASSERT_EQ(list("列表框2")->count(), 20000);
     EXPECT_EQ(currentEntry("列表框2"), qs(u8"tag0，标签"));
-    EXPECT_EQ(list("列表框2")->item(19999)->text(), qs(u8"tag9，标签"));
+    EXPECT_EQ(list("列表框2")->entry(19999), qs(u8"tag9，标签"));
 }
 
 } // namespace

@@ -33,33 +33,30 @@ std::string MainWindowTest::pathOf(std::u8string_view name) const {
 
 QStringList MainWindowTest::entries(const char* formName) const {
     QStringList texts;
-    const QListWidget* widget = list(formName);
+    const ListBox* widget = list(formName);
     for (int row = 0; row < widget->count(); ++row) {
-        texts.append(widget->item(row)->text());
+        texts.append(widget->entry(row));
     }
     return texts;
 }
 
 QString MainWindowTest::currentEntry(const char* formName) const {
-    const QListWidgetItem* item = list(formName)->currentItem();
-    return item == nullptr ? QString() : item->text();
+    const ListBox* widget = list(formName);
+    return widget->entry(widget->currentRow());
 }
 
 void MainWindowTest::clickEntry(const char* listName, int row) {
-    QListWidget* widget = list(listName);
-    QListWidgetItem* item = widget->item(row);
-    ASSERT_NE(item, nullptr);
-    widget->scrollToItem(item);
-    QTest::mouseClick(widget->viewport(), Qt::LeftButton, {},
-                      widget->visualItemRect(item).center());
+    ListBox* widget = list(listName);
+    ASSERT_LT(row, widget->count());
+    widget->scrollTo(widget->model()->index(row, 0));
+    QTest::mouseClick(widget->viewport(), Qt::LeftButton, {}, widget->entryRect(row).center());
 }
 
 void MainWindowTest::doubleClickEntry(const char* listName, int row) {
-    QListWidget* widget = list(listName);
-    QListWidgetItem* item = widget->item(row);
-    ASSERT_NE(item, nullptr);
-    widget->scrollToItem(item);
-    const QPoint at = widget->visualItemRect(item).center();
+    ListBox* widget = list(listName);
+    ASSERT_LT(row, widget->count());
+    widget->scrollTo(widget->model()->index(row, 0));
+    const QPoint at = widget->entryRect(row).center();
     // A user's double-click: press, release, then the double-click event.
     QTest::mouseClick(widget->viewport(), Qt::LeftButton, {}, at);
     QTest::mouseDClick(widget->viewport(), Qt::LeftButton, {}, at);

@@ -3,7 +3,6 @@
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
-#include <QListWidget>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <gtest/gtest.h>
@@ -13,6 +12,7 @@
 #include "support/scripted_dialogs.h"
 #include "support/temp_folder.h"
 #include "ui/main/main_window.h"
+#include "ui/runtime/list_box.h"
 
 namespace dedidore::test {
 
@@ -38,7 +38,7 @@ protected:
         EXPECT_NE(found, nullptr) << formName;
         return found;
     }
-    QListWidget* list(const char* formName) const { return control<QListWidget>(formName); }
+    ListBox* list(const char* formName) const { return control<ListBox>(formName); }
     QStringList entries(const char* formName) const;
     QString currentEntry(const char* formName) const;
     QString labelText(const char* formName) const { return control<QLabel>(formName)->text(); }

@@ -14,3 +14,7 @@ dedidore_add_widget_test(picture_tests
           ${CMAKE_CURRENT_LIST_DIR}/picture_decode_test.cpp
           ${CMAKE_CURRENT_LIST_DIR}/picture_box_test.cpp
   LIBS dedidore_ui_runtime dedidore_picture_fixtures)
+
+dedidore_add_widget_test(list_box_tests
+  SOURCES ${CMAKE_CURRENT_LIST_DIR}/list_box_test.cpp
+  LIBS dedidore_ui_runtime)

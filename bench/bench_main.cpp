@@ -1,0 +1,88 @@
+// Runs every benchmark pair (ours against the bare cost of the same work,
+// measured in the same run on the same data) and prints a table of ratios.
+// "--peak-memory" instead measures the start-up case in this process.
+#include <QApplication>
+#include <benchmark/benchmark.h>
+#include <cstdio>
+#include <cstring>
+#include <map>
+#include <string>
+
+#include "bench_pairs.h"
+#include "ui/runtime/application.h"
+
+namespace {
+
+class RecordingReporter : public benchmark::ConsoleReporter {
+public:
+    void ReportRuns(const std::vector<Run>& runs) override {
+        ConsoleReporter::ReportRuns(runs);
+        for (const Run& run : runs) {
+            if (!run.error_occurred && run.run_type == Run::RT_Iteration) {
+                // Real time per iteration in milliseconds.
+                const double ms =
+                    run.GetAdjustedRealTime() * (run.time_unit == benchmark::kMillisecond   ? 1.0
+                                                 : run.time_unit == benchmark::kMicrosecond ? 1e-3
+                                                 : run.time_unit == benchmark::kNanosecond  ? 1e-6
+                                                                                            : 1e3);
+                times[run.run_name.function_name] = ms;
+            }
+        }
+    }
+    std::map<std::string, double> times;
+};
+
+void printTable(const std::map<std::string, double>& times) {
+    std::printf("\n| Work | Ours (ms) | Baseline (ms) | Ratio | Target | Met |\n");
+    std::printf("|---|---:|---:|---:|---:|---|\n");
+    for (const auto& pair : dedidore::bench::pairs()) {
+        const auto ours = times.find(pair.key + "/ours");
+        const auto base = times.find(pair.key + "/baseline");
+        if (ours == times.end() || base == times.end()) {
+            continue;
+        }
+        const double ratio = ours->second / base->second;
+        std::printf("| %s | %.3f | %.3f | %.2f× | ≤ %.1f× | %s |\n", pair.title.c_str(),
+                    ours->second, base->second, ratio, pair.target,
+                    ratio <= pair.target ? "yes" : "no");
+    }
+}
+
+} // namespace
+
+namespace dedidore::bench {
+
+const std::vector<Pair>& pairs() {
+    static const std::vector<Pair> table = {
+        {"listing", "image listing for a tag, 100 000 names in two folders", 2.0},
+        {"png", "picture display, 1024 × 1536 PNG", 1.3},
+        {"jpeg", "picture display, 4000 × 6000 JPEG", 0.5},
+        {"startup", "start-up to the window shown", 3.0},
+        {"loadTags", "loadTags, 20 000 tags", 2.0},
+        {"remark", "one keystroke in the remark box, 2 MB database", 2.0},
+        {"compose", "compose (double-click), 100 KB tag set", 3.0},
+        {"composeRule", "compose rule alone, 100 KB tag set", 3.0},
+    };
+    return table;
+}
+
+} // namespace dedidore::bench
+
+int main(int argc, char** argv) {
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) {
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    }
+    QApplication app(argc, argv);
+    dedidore::setUpApplication(app);
+    for (int i = 1; i < argc; ++i) {
+        if (std::strcmp(argv[i], "--peak-memory") == 0) {
+            return dedidore::bench::measurePeakMemory();
+        }
+    }
+    benchmark::Initialize(&argc, argv);
+    RecordingReporter reporter;
+    benchmark::RunSpecifiedBenchmarks(&reporter);
+    benchmark::Shutdown();
+    printTable(reporter.times);
+    return 0;
+}

@@ -1,0 +1,21 @@
+#pragma once
+
+#include <string>
+#include <vector>
+
+namespace dedidore::bench {
+
+// One row of the table: benchmarks "<key>/ours" and "<key>/baseline".
+struct Pair {
+    std::string key;
+    std::string title;
+    double target; // at most this ratio
+};
+
+const std::vector<Pair>& pairs();
+
+// Start-up with 100 000 image names listed and a 24-megapixel picture shown;
+// prints the peak resident memory and returns the process exit code.
+int measurePeakMemory();
+
+} // namespace dedidore::bench

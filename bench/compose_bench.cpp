@@ -1,0 +1,84 @@
+// A double-click on a tag with a 100 KB tag set, against one bare byte scan
+// of the tag set.
+#include <QPlainTextEdit>
+#include <QTest>
+#include <benchmark/benchmark.h>
+#include <memory>
+
+#include "bench_data.h"
+#include "text/encoding.h"
+#include "ui/main/composition.h"
+#include "ui/main/main_window.h"
+#include "ui/runtime/dialogs.h"
+
+namespace dedidore::bench {
+
+namespace {
+
+class NoDialogs : public Dialogs {
+public:
+    int messageBox(std::string_view, MessageStyle) override { return kAnswerOk; }
+    Text chooseFolder(std::string_view) override { return {}; }
+};
+
+// 100 KB of tags, with the double-clicked tag once near the end.
+std::string largeTagSet() {
+    std::string tagSet;
+    for (int i = 0; tagSet.size() < 100 * 1024; ++i) {
+        tagSet += "tag" + std::to_string(i) + ",";
+    }
+    return tagSet + "1girl,";
+}
+
+void composeOurs(benchmark::State& state) {
+    static NoDialogs dialogs;
+    const std::string runDirectory = makeFolder("compose");
+    makeFolder("compose/" + gbk("参考图"));
+    writeBytes(runDirectory + "/" + gbk("库.ini"),
+               gbk("[其他]\r\n所有分类=c；\r\n[tag集]\r\nc=1girl，一个女孩；\r\n"));
+    MainWindow window(runDirectory, dialogs);
+    window.mainWindowCreated();
+    window.show();
+    (void)QTest::qWaitForWindowExposed(&window);
+    window.findChild<QPlainTextEdit*>(QStringLiteral("编辑框1"))
+        ->setPlainText(QString::fromStdString(largeTagSet()));
+    for (auto _ : state) {
+        window.compose(); // each call wraps the tag in one more pair
+    }
+}
+
+void composeRuleOurs(benchmark::State& state) {
+    std::string tagSet = largeTagSet();
+    const std::string item = gbk("1girl，一个女孩");
+    for (auto _ : state) {
+        tagSet = composeTagSet(tagSet, item, "()");
+        benchmark::DoNotOptimize(tagSet.data());
+    }
+}
+
+void composeBaseline(benchmark::State& state) {
+    const std::string tagSet = largeTagSet();
+    for (auto _ : state) {
+        benchmark::DoNotOptimize(tagSet.find("1girl"));
+    }
+}
+
+const bool registered = [] {
+    benchmark::RegisterBenchmark("compose/ours", composeOurs)
+        ->Unit(benchmark::kMicrosecond)
+        ->UseRealTime();
+    benchmark::RegisterBenchmark("compose/baseline", composeBaseline)
+        ->Unit(benchmark::kMicrosecond)
+        ->UseRealTime();
+    benchmark::RegisterBenchmark("composeRule/ours", composeRuleOurs)
+        ->Unit(benchmark::kMicrosecond)
+        ->UseRealTime();
+    benchmark::RegisterBenchmark("composeRule/baseline", composeBaseline)
+        ->Unit(benchmark::kMicrosecond)
+        ->UseRealTime();
+    return true;
+}();
+
+} // namespace
+
+} // namespace dedidore::bench

@@ -1,0 +1,98 @@
+// Start-up to the window shown, against an empty window of the same size.
+#include <QTest>
+#include <benchmark/benchmark.h>
+#include <cstdio>
+#include <sys/resource.h>
+
+#include "bench_data.h"
+#include "bench_pairs.h"
+#include "ui/main/main_window.h"
+#include "ui/runtime/dialogs.h"
+
+namespace dedidore::bench {
+
+namespace {
+
+class NoDialogs : public Dialogs {
+public:
+    int messageBox(std::string_view, MessageStyle) override { return kAnswerOk; }
+    Text chooseFolder(std::string_view) override { return {}; }
+};
+
+// 20 databases, each with a first category of 20 000 tags, and 10 000 images.
+const std::string& startupFolder() {
+    static const std::string folder = [] {
+        const std::string runDirectory = makeFolder("startup");
+        const std::string reference = makeFolder("startup/" + gbk("参考图"));
+        const std::string value = tagListValue(20000);
+        for (int i = 0; i < 20; ++i) {
+            writeBytes(runDirectory + "/db" + std::to_string(i) + ".ini",
+                       gbk("[其他]\r\n所有分类=人物；服装；\r\n[tag集]\r\n人物=") + value + "\r\n");
+        }
+        for (int i = 0; i < 10000; ++i) {
+            writeBytes(reference + "/picture " + std::to_string(i) + " s-1.png", {});
+        }
+        return runDirectory;
+    }();
+    return folder;
+}
+
+void startupOurs(benchmark::State& state) {
+    const std::string& runDirectory = startupFolder();
+    NoDialogs dialogs;
+    for (auto _ : state) {
+        MainWindow window(runDirectory, dialogs);
+        window.mainWindowCreated();
+        window.show();
+        (void)QTest::qWaitForWindowExposed(&window);
+    }
+}
+
+void startupBaseline(benchmark::State& state) {
+    for (auto _ : state) {
+        QWidget window;
+        window.setFixedSize(MainWindow::kClientWidth, MainWindow::kClientHeight);
+        window.show();
+        (void)QTest::qWaitForWindowExposed(&window);
+    }
+}
+
+const bool registered = [] {
+    benchmark::RegisterBenchmark("startup/ours", startupOurs)
+        ->Unit(benchmark::kMillisecond)
+        ->UseRealTime();
+    benchmark::RegisterBenchmark("startup/baseline", startupBaseline)
+        ->Unit(benchmark::kMillisecond)
+        ->UseRealTime();
+    return true;
+}();
+
+} // namespace
+
+int measurePeakMemory() {
+    const std::string runDirectory = makeFolder("memory");
+    const std::string reference = makeFolder("memory/" + gbk("参考图"));
+    const std::string second = makeFolder("memory-second");
+    writeBytes(reference + "/0 big picture s-1.png", noiseJpeg(6000, 4000));
+    for (int i = 0; i < 100000; ++i) {
+        writeBytes(second + "/picture " + std::to_string(i) + " s-1.png", {});
+    }
+    writeBytes(runDirectory + "/" + gbk("存档.ini"),
+               gbk("[其他]\r\n第二参考图文件夹=") + second + "\r\n");
+    rusage before{};
+    ::getrusage(RUSAGE_SELF, &before);
+    NoDialogs dialogs;
+    MainWindow window(runDirectory, dialogs);
+    window.mainWindowCreated(); // no tags: every image is listed
+    window.show();
+    (void)QTest::qWaitForWindowExposed(&window);
+    QTest::qWait(50);
+    rusage after{};
+    ::getrusage(RUSAGE_SELF, &after);
+    std::printf("Peak resident memory, start-up with 100 000 images listed and a 24-megapixel "
+                "picture shown: %.1f MB (%.1f MB before the window)\n",
+                double(after.ru_maxrss) / 1024.0, double(before.ru_maxrss) / 1024.0);
+    return 0;
+}
+
+} // namespace dedidore::bench

@@ -1,0 +1,68 @@
+#include "ui/runtime/list_box.h"
+
+#include <QStringListModel>
+
+namespace dedidore {
+
+ListBox::ListBox(QWidget* parent) : QListView(parent), model_(new QStringListModel(this)) {
+    setModel(model_);
+    setSelectionMode(QAbstractItemView::SingleSelection);
+    setEditTriggers(QAbstractItemView::NoEditTriggers);
+    setUniformItemSizes(true);
+    setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    setTextElideMode(Qt::ElideNone);
+    setDragEnabled(false);
+    connect(selectionModel(), &QItemSelectionModel::currentChanged, this, [this] {
+        if (!settingFromProcedure_) {
+            emit picked();
+        }
+    });
+    connect(this, &QAbstractItemView::doubleClicked, this, [this](const QModelIndex& index) {
+        if (index.isValid()) {
+            emit entryDoubleClicked(index.row());
+        }
+    });
+}
+
+void ListBox::setEntries(const QStringList& entries) {
+    settingFromProcedure_ = true;
+    model_->setStringList(entries);
+    selectionModel()->clear();
+    settingFromProcedure_ = false;
+}
+
+int ListBox::count() const {
+    return model_->rowCount();
+}
+
+QString ListBox::entry(int row) const {
+    if (row < 0 || row >= count()) {
+        return {};
+    }
+    return model_->index(row).data(Qt::DisplayRole).toString();
+}
+
+int ListBox::currentRow() const {
+    const QModelIndex current = selectionModel()->currentIndex();
+    return current.isValid() ? current.row() : -1;
+}
+
+void ListBox::selectRow(int row) {
+    settingFromProcedure_ = true;
+    const int clamped = std::min(row, count() - 1);
+    if (clamped < 0) {
+        selectionModel()->clear();
+    } else {
+        const QModelIndex index = model_->index(clamped);
+        selectionModel()->setCurrentIndex(index, QItemSelectionModel::ClearAndSelect);
+        scrollTo(index);
+    }
+    settingFromProcedure_ = false;
+}
+
+QRect ListBox::entryRect(int row) const {
+    return visualRect(model_->index(row));
+}
+
+} // namespace dedidore

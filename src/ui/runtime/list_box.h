@@ -1,0 +1,43 @@
+// A single-selection list box with the rules the program's procedures rely
+// on: entries are plain texts held in one batch (so lists of a hundred
+// thousand names fill at once), a selection set from a procedure is not a
+// pick, and only the user's mouse or keyboard selection emits picked().
+#pragma once
+
+#include <QListView>
+#include <QStringList>
+
+class QStringListModel;
+
+namespace dedidore {
+
+class ListBox : public QListView {
+    Q_OBJECT
+
+public:
+    explicit ListBox(QWidget* parent = nullptr);
+
+    // Replaces every entry; afterwards nothing is selected.
+    void setEntries(const QStringList& entries);
+    void clear() { setEntries({}); }
+
+    int count() const;
+    // The entry's text; the empty text for a row outside the list, -1 included.
+    QString entry(int row) const;
+    // The selected row, -1 for none.
+    int currentRow() const;
+    // Selects min(row, count - 1); nothing in an empty list or for row < 0.
+    void selectRow(int row);
+    // Where the entry is drawn, in the viewport's coordinates.
+    QRect entryRect(int row) const;
+
+signals:
+    void picked();
+    void entryDoubleClicked(int row);
+
+private:
+    QStringListModel* model_;
+    bool settingFromProcedure_ = false;
+};
+
+} // namespace dedidore

@@ -1,0 +1,87 @@
+#include "ui/runtime/list_box.h"
+
+#include <QSignalSpy>
+#include <QTest>
+#include <gtest/gtest.h>
+
+namespace dedidore {
+namespace {
+
+class ListBoxTest : public ::testing::Test {
+protected:
+    ListBox box;
+    QSignalSpy picks{&box, &ListBox::picked};
+    QSignalSpy doubleClicks{&box, &ListBox::entryDoubleClicked};
+
+    void SetUp() override {
+        box.resize(160, 200);
+        box.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&box));
+    }
+    void click(int row) {
+        QTest::mouseClick(box.viewport(), Qt::LeftButton, {}, box.entryRect(row).center());
+    }
+};
+
+TEST_F(ListBoxTest, ProceduresSelectWithoutPicking) {
+    box.setEntries({"a", "b", "c"});
+    EXPECT_EQ(box.count(), 3);
+    EXPECT_EQ(box.currentRow(), -1);
+    box.selectRow(1);
+    EXPECT_EQ(box.currentRow(), 1);
+    box.selectRow(99);
+    EXPECT_EQ(box.currentRow(), 2) << "beyond the last entry selects the last";
+    box.setEntries({"x"});
+    EXPECT_EQ(box.currentRow(), -1) << "refilling leaves nothing selected";
+    box.clear();
+    box.selectRow(0);
+    EXPECT_EQ(box.currentRow(), -1);
+    EXPECT_EQ(picks.count(), 0);
+}
+
+TEST_F(ListBoxTest, EntriesOutsideTheListAreEmpty) {
+    box.setEntries({"a", ""});
+    EXPECT_EQ(box.entry(0), "a");
+    EXPECT_EQ(box.entry(1), "");
+    EXPECT_EQ(box.entry(2), "");
+    EXPECT_EQ(box.entry(-1), "");
+}
+
+TEST_F(ListBoxTest, MouseAndKeyboardSelectionsArePicks) {
+    box.setEntries({"a", "b", "c"});
+    click(1);
+    EXPECT_EQ(box.currentRow(), 1);
+    EXPECT_EQ(picks.count(), 1);
+    click(1);
+    EXPECT_EQ(picks.count(), 1) << "clicking the selected entry changes nothing";
+    box.setFocus();
+    QTest::keyClick(&box, Qt::Key_Down);
+    EXPECT_EQ(box.currentRow(), 2);
+    EXPECT_EQ(picks.count(), 2);
+}
+
+TEST_F(ListBoxTest, DoubleClickNamesTheEntryAndEditsNothing) {
+    box.setEntries({"a", "b"});
+    const QPoint at = box.entryRect(1).center();
+    QTest::mouseClick(box.viewport(), Qt::LeftButton, {}, at);
+    QTest::mouseDClick(box.viewport(), Qt::LeftButton, {}, at);
+    ASSERT_EQ(doubleClicks.count(), 1);
+    EXPECT_EQ(doubleClicks.at(0).at(0).toInt(), 1);
+    EXPECT_EQ(box.editTriggers(), QAbstractItemView::NoEditTriggers);
+    EXPECT_EQ(box.indexWidget(box.model()->index(1, 0)), nullptr);
+    EXPECT_EQ(box.entry(1), "b");
+}
+
+TEST_F(ListBoxTest, AHundredThousandEntriesFillAtOnce) {
+    QStringList many;
+    for (int i = 0; i < 100000; ++i) {
+        many.append(QString::number(i));
+    }
+    box.setEntries(many);
+    box.selectRow(0);
+    EXPECT_EQ(box.count(), 100000);
+    EXPECT_EQ(box.entry(99999), "99999");
+}
+
+} // namespace
+} // namespace dedidore
