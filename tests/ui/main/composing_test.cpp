@@ -81,3 +81,21 @@ TEST_F(ComposingTest, ClearAsksAndOnlyOkClears) {
 
 } // namespace
 } // namespace dedidore::test
+
+namespace dedidore::test {
+namespace {
+
+TEST_F(ComposingTest, ALargeTagSetWrapsAnywhereAndASmallOneAtWordBoundaries) {
+    auto* box = control<QPlainTextEdit>("编辑框1");
+    EXPECT_EQ(box->wordWrapMode(), QTextOption::WrapAtWordBoundaryOrAnywhere);
+    box->setPlainText(QString(5000, QLatin1Char('x')) + ",");
+    doubleClickEntry("列表框2", rowOf(u8"hair，头发"));
+    EXPECT_TRUE(tagSet().endsWith(",hair,"));
+    EXPECT_EQ(box->wordWrapMode(), QTextOption::WrapAnywhere);
+    dialogs.answer(kAnswerOk);
+    clickButton("按钮4");
+    EXPECT_EQ(box->wordWrapMode(), QTextOption::WrapAtWordBoundaryOrAnywhere);
+}
+
+} // namespace
+} // namespace dedidore::test
