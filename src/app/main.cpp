@@ -1,22 +1,26 @@
 // Program start: fix the program folder, show MainWindow filled, run until it
 // is closed. Nothing is saved at exit; every change was written when made.
 #include <QApplication>
-#include <unistd.h>
+#include <QGuiApplication>
 
-#include "text/encoding.h"
 #include "text/files.h"
 #include "ui/main/main_window.h"
 #include "ui/runtime/application.h"
 #include "ui/runtime/dialogs.h"
 
 int main(int argc, char** argv) {
+    // The layout is fixed in pixels: at 125 % or 150 % every control must grow
+    // by that factor, not by a rounded one, or text and frames stop fitting.
+    QGuiApplication::setHighDpiScaleFactorRoundingPolicy(
+        Qt::HighDpiScaleFactorRoundingPolicy::PassThrough);
     QApplication app(argc, argv);
+    // Ties the window to the desktop entry "dedidore.desktop" (its icon and
+    // name in task bars, also under Wayland).
+    QGuiApplication::setDesktopFileName(QStringLiteral("dedidore"));
     dedidore::setUpApplication(app);
 
     const dedidore::Text runDirectory = dedidore::runDirectory();
-    if (const auto native = dedidore::fileSystemName(runDirectory)) {
-        (void)::chdir(native->empty() ? "/" : native->c_str());
-    }
+    dedidore::setCurrentDirectory(runDirectory);
 
     dedidore::QtDialogs dialogs;
     dedidore::MainWindow window(runDirectory, dialogs);

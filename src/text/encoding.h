@@ -1,5 +1,6 @@
 // The one place where GBK texts meet other encodings: the file system's names
-// (UTF-8 on this platform) and, through UTF-8, the toolkit's strings.
+// and, through UTF-8, the toolkit's strings. File names are UTF-8 here on
+// every platform; on Windows the platform code takes them on to UTF-16.
 // GB18030 is used because it is byte-identical to GBK on GBK text and can
 // still carry every character a user types or a file name holds.
 #pragma once

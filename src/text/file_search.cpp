@@ -1,9 +1,7 @@
 #include "text/file_search.h"
 
-#include <dirent.h>
-#include <sys/stat.h>
-
 #include "text/encoding.h"
+#include "text/platform/platform.h"
 
 namespace dedidore {
 
@@ -24,20 +22,6 @@ std::size_t utf8Length(std::string_view text, std::size_t offset) {
 
 char foldAscii(char c) {
     return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;
-}
-
-bool hasWildcards(std::string_view text) {
-    return text.find_first_of("*?") != std::string_view::npos;
-}
-
-bool isFolder(const std::string& path) {
-    struct stat info {};
-    return ::stat(path.c_str(), &info) == 0 && S_ISDIR(info.st_mode);
-}
-
-bool exists(const std::string& path) {
-    struct stat info {};
-    return ::stat(path.c_str(), &info) == 0;
 }
 
 } // namespace
@@ -84,50 +68,7 @@ bool wildcardMatches(std::string_view pattern, std::string_view name) {
 }
 
 struct FileSearch::State {
-    std::string folder;  // native, with a trailing separator
-    std::string pattern; // native last component
-    DIR* directory = nullptr;
-    std::string singleName; // for a pattern without wildcards
-    bool singlePending = false;
-
-    ~State() {
-        if (directory != nullptr) {
-            ::closedir(directory);
-        }
-    }
-
-    // The next matching entry as a native name and whether it is a folder;
-    // false when the entries have run out.
-    bool next(std::string& name, bool& isFolderEntry) {
-        if (directory == nullptr) {
-            if (!singlePending) {
-                return false;
-            }
-            singlePending = false;
-            name = singleName;
-            isFolderEntry = isFolder(folder + singleName);
-            return true;
-        }
-        while (dirent* entry = ::readdir(directory)) {
-            const std::string_view entryName(entry->d_name);
-            if (entryName == "." || entryName == "..") {
-                continue;
-            }
-            if (!wildcardMatches(pattern, entryName)) {
-                continue;
-            }
-            name.assign(entryName);
-            if (entry->d_type == DT_DIR) {
-                isFolderEntry = true;
-            } else if (entry->d_type == DT_UNKNOWN || entry->d_type == DT_LNK) {
-                isFolderEntry = isFolder(folder + name);
-            } else {
-                isFolderEntry = false;
-            }
-            return true;
-        }
-        return false;
-    }
+    std::unique_ptr<platform::EntryListing> listing;
 };
 
 FileSearch::FileSearch() = default;
@@ -144,42 +85,23 @@ void closeSearch(FileSearch& search) {
 Text findFile(std::string_view pattern, SearchFilter filter, FileSearch& search) {
     if (!pattern.empty()) {
         closeSearch(search);
-        const auto native = fileSystemName(pattern);
-        if (!native) {
+        auto listing = platform::listEntries(pattern);
+        if (!listing) {
             return {};
         }
-        auto state = std::make_unique<FileSearch::State>();
-        const auto slash = native->find_last_of('/');
-        state->folder = slash == std::string::npos ? std::string() : native->substr(0, slash + 1);
-        state->pattern = slash == std::string::npos ? *native : native->substr(slash + 1);
-        if (state->pattern.empty()) {
-            return {};
-        }
-        if (hasWildcards(state->pattern)) {
-            state->directory = ::opendir(state->folder.empty() ? "." : state->folder.c_str());
-            if (state->directory == nullptr) {
-                return {};
-            }
-        } else {
-            if (!exists(*native)) {
-                return {};
-            }
-            state->singleName = state->pattern;
-            state->singlePending = true;
-        }
-        search.state_ = std::move(state);
+        search.state_ = std::make_unique<FileSearch::State>();
+        search.state_->listing = std::move(listing);
     } else if (!search.state_) {
         return {};
     }
 
-    std::string name;
-    bool folder = false;
-    while (search.state_->next(name, folder)) {
-        if (folder != (filter == SearchFilter::Folders)) {
+    platform::FolderEntry entry;
+    while (search.state_->listing->next(entry)) {
+        if (entry.isFolder != (filter == SearchFilter::Folders)) {
             continue;
         }
         // A name the GBK texts cannot carry could not be opened again by name.
-        if (auto text = textFromFileSystemName(name); text && !text->empty()) {
+        if (auto text = textFromFileSystemName(entry.name); text && !text->empty()) {
             return *text;
         }
     }

@@ -11,12 +11,20 @@
 namespace dedidore {
 
 // Takes the place of the backslash in every path the program builds.
+#ifdef _WIN32
+inline constexpr char kPathSeparator[] = "\\";
+#else
 inline constexpr char kPathSeparator[] = "/";
+#endif
 
 using Bytes = std::string;
 
 // The folder that holds the running executable, without a trailing separator.
 Text runDirectory();
+
+// Makes path the process's current folder; the runDirectory of an executable
+// at the root of a drive or of the file system stands for that root.
+bool setCurrentDirectory(std::string_view path);
 
 // The whole file; empty when the path is empty or the file cannot be read.
 Bytes readFile(std::string_view path);

@@ -1,5 +1,7 @@
 #include "text/profile.h"
 
+#include <cstring>
+
 namespace dedidore {
 
 namespace {
@@ -92,11 +94,30 @@ ParsedLine parseLine(std::string_view line) {
     return {LineKind::Value, trimBlanks(line.substr(0, equals)), line.substr(equals + 1)};
 }
 
+// The next CR or LF at or after pos, or npos. Files are scanned once per
+// access, so this runs over every byte of a large database: memchr for the
+// LF, then the line before it for a CR, which is rare.
+std::size_t nextLineBreak(std::string_view content, std::size_t pos) {
+    const char* begin = content.data() + pos;
+    const std::size_t left = content.size() - pos;
+    const void* lf = std::memchr(begin, '\n', left);
+    const std::size_t span = lf == nullptr ? left : static_cast<const char*>(lf) - begin;
+    const void* cr = std::memchr(begin, '\r', span);
+    if (cr != nullptr) {
+        return static_cast<std::size_t>(static_cast<const char*>(cr) - content.data());
+    }
+    return lf == nullptr ? std::string_view::npos : pos + span;
+}
+
+constexpr std::string_view kUtf8Mark = "\xEF\xBB\xBF";
+
 // Calls visit(line) for every line; CR LF, LF and a lone CR all end a line.
+// A UTF-8 byte order mark, which editors put before the first line, is not
+// part of that line, so the first section is found behind it.
 template <typename Visit> void forEachLine(std::string_view content, Visit visit) {
-    std::size_t pos = 0;
+    std::size_t pos = content.starts_with(kUtf8Mark) ? kUtf8Mark.size() : 0;
     while (pos < content.size()) {
-        const std::size_t lineBreak = content.find_first_of("\r\n", pos);
+        const std::size_t lineBreak = nextLineBreak(content, pos);
         Line line;
         line.start = pos;
         if (lineBreak == std::string_view::npos) {
@@ -135,6 +156,12 @@ std::string_view unquote(std::string_view value) {
         return value.substr(1, value.size() - 2);
     }
     return value;
+}
+
+// UTF-16 text is no GBK text: what the program reads from it is noise, and
+// GBK lines written into it would spoil it for the editor that made it.
+bool isUtf16(std::string_view content) {
+    return content.starts_with("\xFF\xFE") || content.starts_with("\xFE\xFF");
 }
 
 bool holdsLineBreakOrZero(std::string_view text) {
@@ -185,6 +212,20 @@ Location locate(std::string_view content, std::string_view section, std::string_
     return where;
 }
 
+// A name whose last byte is 0x80-0xFF with no byte after it would take the
+// "]" or "=" written after it as the second byte of a character, and the line
+// would no longer read as the section or key it was written for.
+bool endsInLoneHighByte(std::string_view name) {
+    std::size_t pos = 0;
+    while (pos < name.size()) {
+        if (characterLength(name, pos) == 1 && static_cast<unsigned char>(name[pos]) >= 0x80) {
+            return true;
+        }
+        pos += characterLength(name, pos);
+    }
+    return false;
+}
+
 bool writableNames(std::string_view section, std::string_view key, std::string_view value) {
     const std::string_view trimmedSection = trimBlanks(section);
     const std::string_view trimmedKey = trimBlanks(key);
@@ -192,6 +233,9 @@ bool writableNames(std::string_view section, std::string_view key, std::string_v
         return false;
     }
     if (holdsLineBreakOrZero(section) || holdsLineBreakOrZero(key) || holdsLineBreakOrZero(value)) {
+        return false;
+    }
+    if (endsInLoneHighByte(trimmedSection) || endsInLoneHighByte(trimmedKey)) {
         return false;
     }
     if (findCharacter(trimmedSection, ']') != std::string_view::npos) {
@@ -217,7 +261,7 @@ std::optional<Text> profileValue(std::string_view content, std::string_view sect
 
 std::optional<Bytes> withProfileValue(std::string_view content, std::string_view section,
                                       std::string_view key, std::string_view value) {
-    if (!writableNames(section, key, value)) {
+    if (!writableNames(section, key, value) || isUtf16(content)) {
         return std::nullopt;
     }
     const std::string_view trimmedSection = trimBlanks(section);

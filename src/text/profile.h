@@ -18,8 +18,11 @@ Text readProfile(std::string_view file, std::string_view section, std::string_vi
 
 // Stores value under key in section, replacing the file atomically. Writes
 // nothing and returns false for names or values that would change the file's
-// structure (a line break anywhere, a key starting with "[" or ";" or holding
-// "=", a section holding "]").
+// structure (a line break or zero byte anywhere, a key starting with "[" or
+// ";" or holding "=", a section holding "]", a name ending in a byte
+// 0x80-0xFF without its second byte), and for a file in UTF-16, which it
+// leaves alone. A UTF-8 byte order mark before the first line is skipped on
+// reading and kept on writing.
 bool writeProfile(std::string_view file, std::string_view section, std::string_view key,
                   std::string_view value);
 

@@ -76,18 +76,21 @@ Text replaceAll(std::string_view text, std::string_view pattern, std::string_vie
     }
     Text result;
     result.reserve(text.size());
+    // The text between matches is copied in one piece, not character by
+    // character: a pasted text of many megabytes is rewritten at every key.
+    const char first = pattern.front();
+    std::size_t copied = 0;
     std::size_t pos = 0;
     while (pos < text.size() && text.size() - pos >= pattern.size()) {
-        if (matchesAt(text, pos, pattern)) {
-            result.append(replacement);
+        if (text[pos] == first && matchesAt(text, pos, pattern)) {
+            result.append(text.substr(copied, pos - copied)).append(replacement);
             pos += pattern.size();
+            copied = pos;
         } else {
-            const std::size_t step = characterLength(text, pos);
-            result.append(text.substr(pos, step));
-            pos += step;
+            pos += characterLength(text, pos);
         }
     }
-    result.append(text.substr(pos));
+    result.append(text.substr(copied));
     return result;
 }
 

@@ -39,6 +39,19 @@ bool isUnholdableKey(std::string_view name) {
            (trimmed.front() == '[' || trimmed.front() == ';' || findText(trimmed, "=") != -1);
 }
 
+// The label is given many times what it can show, never megabytes: a label
+// lays out all of its text at every paint, which would stall the window after
+// a large paste. The commit takes the whole preview.
+constexpr std::size_t kShownPreviewBytes = 16384;
+
+std::string_view shownPart(std::string_view preview) {
+    std::size_t end = 0;
+    while (end < preview.size() && end < kShownPreviewBytes) {
+        end += characterLength(preview, end);
+    }
+    return preview.substr(0, end);
+}
+
 void setBold(QLabel* label, bool bold) {
     QFont font = label->font();
     font.setBold(bold);
@@ -183,14 +196,14 @@ bool BatchEntryWindow::isCategoryEntry() const {
 
 Text BatchEntryWindow::input() const {
     // The box keeps line breaks as "\n"; the program reads them as CR LF, the
-    // form the Enter key and the paste put into a text box.
-    QString text = inputBox_->toPlainText();
-    text.replace(QLatin1Char('\n'), QStringLiteral("\r\n"));
-    return fromQt(text);
+    // form the Enter key and the paste put into a text box. They are widened
+    // in the GBK text, in one pass: QString::replace moves the rest of a long
+    // text along for every line.
+    return replaceAll(fromQt(inputBox_->toPlainText()), "\n", kCrLf);
 }
 
 Text BatchEntryWindow::preview() const {
-    return fromQt(previewLabel_->text());
+    return preview_;
 }
 
 void BatchEntryWindow::setInput(std::string_view text) {
@@ -207,10 +220,13 @@ void BatchEntryWindow::setChineseEnglishSeparator(std::string_view text) {
 }
 
 void BatchEntryWindow::inputChanged() {
-    if (findText(input(), kCrLf) != -1) {
+    // The input is read once for both steps: after a large paste each read
+    // converts megabytes.
+    const Text text = input();
+    if (findText(text, kCrLf) != -1) {
         splitByLinesBox_->setChecked(true);
     }
-    updatePreview();
+    showPreviewOf(text);
 }
 
 void BatchEntryWindow::parameterSeparatorChanged() {
@@ -228,9 +244,13 @@ void BatchEntryWindow::splitByLinesClicked() {
 }
 
 void BatchEntryWindow::updatePreview() {
-    const Text text = previewText(input(), fromQt(chineseEnglishBox_->text()),
-                                  fromQt(parameterBox_->text()), splitByLinesBox_->isChecked());
-    previewLabel_->setText(toQt(text));
+    showPreviewOf(input());
+}
+
+void BatchEntryWindow::showPreviewOf(std::string_view text) {
+    preview_ = previewText(text, fromQt(chineseEnglishBox_->text()), fromQt(parameterBox_->text()),
+                           splitByLinesBox_->isChecked());
+    previewLabel_->setText(toQt(shownPart(preview_)));
 }
 
 void BatchEntryWindow::paste() {

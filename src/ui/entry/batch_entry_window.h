@@ -70,6 +70,7 @@ public:
 
     // The input box's content as the program reads it: line breaks are CR LF.
     Text input() const;
+    // The whole preview; the label shows as much of it as it can hold.
     Text preview() const;
 
 private:
@@ -78,6 +79,8 @@ private:
     bool isCategoryEntry() const;
     void setInput(std::string_view text);
     void setChineseEnglishSeparator(std::string_view text);
+    // updatePreview with the input already read.
+    void showPreviewOf(std::string_view text);
     bool eventFilter(QObject* watched, QEvent* event) override;
 
     Text entryKind_;
@@ -86,6 +89,7 @@ private:
     Text category_;
     Dialogs& dialogs_;
     std::function<void()> afterCommit_;
+    Text preview_; // what the preview label stands for, also beyond what it shows
 
     QLabel* inputCaption_ = nullptr;          // 标签2
     QPushButton* pasteButton_ = nullptr;      // 按钮2

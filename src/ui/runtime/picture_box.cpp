@@ -47,9 +47,15 @@ QRect PictureBox::pictureRect() const {
     return {inner.x() + place.x, inner.y() + place.y, place.width, place.height};
 }
 
+// On a scaled screen (125 %, 200 %) a logical pixel covers several device
+// pixels; pictures are scaled to the device pixels so they stay sharp.
+QSize PictureBox::deviceSize(QSize size) const {
+    return size * devicePixelRatioF();
+}
+
 void PictureBox::decode() {
     // A JPEG is decoded only as large as this box needs it.
-    image_ = decodePicture(bytes_, background_, innerRect().size(), &naturalSize_);
+    image_ = decodePicture(bytes_, background_, deviceSize(innerRect().size()), &naturalSize_);
     scaled_ = QPixmap();
 }
 
@@ -85,6 +91,7 @@ const QPixmap& PictureBox::scaledPicture(QSize size) {
             depth() > 16 ? Qt::SmoothTransformation : Qt::FastTransformation;
         scaled_ = QPixmap::fromImage(
             image_.size() == size ? image_ : image_.scaled(size, Qt::IgnoreAspectRatio, mode));
+        scaled_.setDevicePixelRatio(devicePixelRatioF());
     }
     return scaled_;
 }
@@ -98,7 +105,7 @@ void PictureBox::paintEvent(QPaintEvent* /*event*/) {
     }
     const QRect target = pictureRect();
     if (!target.isEmpty()) {
-        painter.drawPixmap(target.topLeft(), scaledPicture(target.size()));
+        painter.drawPixmap(target, scaledPicture(deviceSize(target.size())));
     }
 }
 
@@ -108,7 +115,8 @@ void PictureBox::resizeEvent(QResizeEvent* event) {
     // has grown past what those pixels can fill.
     const QRect target = pictureRect();
     if (movie_ == nullptr && !image_.isNull() && image_.size() != naturalSize_ &&
-        (target.width() > image_.width() || target.height() > image_.height())) {
+        (deviceSize(target.size()).width() > image_.width() ||
+         deviceSize(target.size()).height() > image_.height())) {
         decode();
     }
 }

@@ -48,6 +48,7 @@ protected:
 
 private:
     QRect innerRect() const;
+    QSize deviceSize(QSize size) const;
     void decode();
     void startAnimation();
     void showCurrentFrame();

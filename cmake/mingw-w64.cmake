@@ -1,0 +1,16 @@
+# Cross-compiles for 64-bit Windows with Debian's mingw-w64 (g++-mingw-w64-x86-64).
+set(CMAKE_SYSTEM_NAME Windows)
+set(CMAKE_SYSTEM_PROCESSOR x86_64)
+
+set(DEDIDORE_MINGW_PREFIX x86_64-w64-mingw32)
+# The POSIX thread model, when installed, supports std::thread and thread_local fully.
+find_program(CMAKE_CXX_COMPILER NAMES ${DEDIDORE_MINGW_PREFIX}-g++-posix ${DEDIDORE_MINGW_PREFIX}-g++
+             REQUIRED)
+find_program(CMAKE_C_COMPILER NAMES ${DEDIDORE_MINGW_PREFIX}-gcc-posix ${DEDIDORE_MINGW_PREFIX}-gcc)
+find_program(CMAKE_RC_COMPILER NAMES ${DEDIDORE_MINGW_PREFIX}-windres)
+
+set(CMAKE_FIND_ROOT_PATH /usr/${DEDIDORE_MINGW_PREFIX})
+set(CMAKE_FIND_ROOT_PATH_MODE_PROGRAM NEVER)
+set(CMAKE_FIND_ROOT_PATH_MODE_LIBRARY ONLY)
+set(CMAKE_FIND_ROOT_PATH_MODE_INCLUDE ONLY)
+set(CMAKE_FIND_ROOT_PATH_MODE_PACKAGE ONLY)

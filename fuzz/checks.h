@@ -1,0 +1,25 @@
+// The properties each fuzz target checks on one input. Each gives the empty
+// string when the input is handled correctly, otherwise what went wrong. The
+// fuzz targets abort on a failure; the regression tests run the same checks
+// over the committed inputs with the plain build.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+namespace dedidore::fuzz {
+
+// "section\0key\0value\0file content": the value written into the content
+// must read back as written (trimmed of blanks and one pair of quotes) and
+// every other entry must read as before. A refused write must have a reason.
+std::string checkProfile(std::string_view data);
+
+// "text\0pattern\0replacement": findText, replaceAll, splitText (and the
+// rules built on them) against plain reference versions.
+std::string checkText(std::string_view data);
+
+// A picture file's bytes: decoding gives a null image or one within the pixel
+// budget, never a crash, whatever the format claims.
+std::string checkPicture(std::string_view data);
+
+} // namespace dedidore::fuzz

@@ -1,0 +1,263 @@
+// The profile writer and reader on random files and names: a write either
+// is refused for a stated reason or reads back as written and leaves every
+// other entry reading as before.
+#include <cstdlib>
+#include <dirent.h>
+#include <fcntl.h>
+#include <optional>
+#include <string>
+#include <unistd.h>
+#include <vector>
+
+#include "checks.h"
+#include "fuzz_input.h"
+#include "text/files.h"
+#include "text/profile.h"
+
+namespace dedidore::fuzz {
+namespace {
+
+bool isBlank(char c) {
+    return c == ' ' || c == '\t';
+}
+
+std::string_view trimBlanks(std::string_view text) {
+    while (!text.empty() && isBlank(text.front())) {
+        text.remove_prefix(1);
+    }
+    while (!text.empty() && isBlank(text.back())) {
+        text.remove_suffix(1);
+    }
+    return text;
+}
+
+std::string_view skipControlBytes(std::string_view text) {
+    while (!text.empty() && text.front() >= 0x01 && text.front() <= 0x20) {
+        text.remove_prefix(1);
+    }
+    return text;
+}
+
+// What a written value reads back as: blanks trimmed, then one pair of
+// matching quotation marks taken off.
+std::string valueAsRead(std::string_view value) {
+    value = trimBlanks(value);
+    if (value.size() >= 2 && (value.front() == '"' || value.front() == '\'') &&
+        value.back() == value.front()) {
+        value = value.substr(1, value.size() - 2);
+    }
+    return std::string(value);
+}
+
+std::size_t characterLength(std::string_view text, std::size_t pos) {
+    return static_cast<unsigned char>(text[pos]) >= 0x80 && pos + 1 < text.size() ? 2 : 1;
+}
+
+char foldAscii(char c) {
+    return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
+}
+
+// Names are compared character by character, ASCII letters without case.
+bool sameName(std::string_view a, std::string_view b) {
+    a = trimBlanks(a);
+    b = trimBlanks(b);
+    if (a.size() != b.size()) {
+        return false;
+    }
+    for (std::size_t i = 0; i < a.size(); i += characterLength(a, i)) {
+        const bool same = characterLength(a, i) == 2 ? a.substr(i, 2) == b.substr(i, 2)
+                                                     : foldAscii(a[i]) == foldAscii(b[i]);
+        if (!same) {
+            return false;
+        }
+    }
+    return true;
+}
+
+// True when the name's last byte is 0x80-0xFF with no partner: it would take
+// the "]" or "=" written after it as its second byte.
+bool endsInLoneHighByte(std::string_view name) {
+    std::size_t pos = 0;
+    while (pos < name.size()) {
+        if (static_cast<unsigned char>(name[pos]) >= 0x80 && pos + 1 == name.size()) {
+            return true;
+        }
+        pos += characterLength(name, pos);
+    }
+    return false;
+}
+
+bool holds(std::string_view text, std::string_view bytes) {
+    return text.find_first_of(bytes) != std::string_view::npos;
+}
+
+// The documented reasons for refusing a write.
+bool refusalExplained(std::string_view section, std::string_view key, std::string_view value,
+                      std::string_view content) {
+    const std::string_view breaks("\r\n\0", 3);
+    const std::string_view s = trimBlanks(section);
+    const std::string_view k = trimBlanks(key);
+    return s.empty() || k.empty() || holds(section, breaks) || holds(key, breaks) ||
+           holds(value, breaks) || holds(s, "]") || k.front() == '[' || k.front() == ';' ||
+           holds(k, "=") || endsInLoneHighByte(s) || endsInLoneHighByte(k) ||
+           content.starts_with("\xFF\xFE") || content.starts_with("\xFE\xFF");
+}
+
+struct Name {
+    std::string section;
+    std::string key;
+};
+
+// Every section and key name a line could be read as, each key with the
+// section heading above it. Generous on purpose: a probe too many costs
+// nothing, a missing one could hide a lost entry.
+std::vector<Name> namesIn(std::string_view content) {
+    std::vector<Name> names;
+    if (content.starts_with("\xEF\xBB\xBF")) {
+        // The first line read both with and without the byte order mark.
+        names = namesIn(content.substr(3));
+    }
+    std::string section;
+    std::size_t pos = 0;
+    while (pos <= content.size()) {
+        std::size_t end = content.find_first_of("\r\n", pos);
+        if (end == std::string_view::npos) {
+            end = content.size();
+        }
+        const std::string_view line = content.substr(pos, end - pos);
+        const std::string_view body = trimBlanks(line);
+        if (!body.empty() && body.front() == '[') {
+            section = std::string(body.substr(1, body.find(']') - 1));
+            names.push_back({section, {}});
+        }
+        for (std::size_t equals = line.find('='); equals != std::string_view::npos;
+             equals = line.find('=', equals + 1)) {
+            names.push_back({section, std::string(line.substr(0, equals))});
+        }
+        pos = end + 1;
+    }
+    return names;
+}
+
+std::string shown(const std::optional<std::string>& value) {
+    return value ? "\"" + *value + "\"" : "absent";
+}
+
+// A scratch folder for the checks that go through the disk, removed at exit.
+const std::string& scratchFile() {
+    static const std::string file = [] {
+        static std::string folder = "/tmp/dedidore-fuzz-XXXXXX";
+        if (::mkdtemp(folder.data()) == nullptr) {
+            std::abort();
+        }
+        std::atexit([] {
+            ::unlink((folder + "/fuzz.ini").c_str());
+            ::rmdir(folder.c_str());
+        });
+        return folder + "/fuzz.ini";
+    }();
+    return file;
+}
+
+std::size_t entriesBeside(const std::string& file) {
+    const std::string folder = file.substr(0, file.rfind('/'));
+    std::size_t count = 0;
+    if (DIR* dir = ::opendir(folder.c_str())) {
+        while (const dirent* entry = ::readdir(dir)) {
+            const std::string_view name(entry->d_name);
+            count += name != "." && name != "..";
+        }
+        ::closedir(dir);
+    }
+    return count;
+}
+
+bool putScratch(std::string_view content) {
+    const int fd = ::open(scratchFile().c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+    if (fd < 0) {
+        return false;
+    }
+    const bool written =
+        ::write(fd, content.data(), content.size()) == static_cast<ssize_t>(content.size());
+    return ::close(fd) == 0 && written;
+}
+
+// Passed to readProfile so that an absent key shows; no value can hold it.
+constexpr char kDefault[] = "\x01"
+                            "default\n";
+
+// The same write through the files: what writeProfile and readProfile do on
+// disk must be what the content rules give.
+std::string checkOnDisk(std::string_view content, std::string_view section, std::string_view key,
+                        std::string_view value, const std::optional<Bytes>& expected) {
+    if (!putScratch(content)) {
+        return "cannot prepare the scratch file";
+    }
+    const bool written = writeProfile(scratchFile(), section, key, value);
+    if (written != expected.has_value()) {
+        return written ? "writeProfile wrote what the content rules refuse"
+                       : "writeProfile failed where the content rules write";
+    }
+    const Bytes onDisk = readFile(scratchFile());
+    if (onDisk != (written ? *expected : Bytes(content))) {
+        return "the file does not hold what the write should leave";
+    }
+    if (entriesBeside(scratchFile()) != 1) {
+        return "the write left a temporary file behind";
+    }
+    const std::string_view readSection = skipControlBytes(section);
+    const std::string_view readKey = skipControlBytes(key);
+    const std::string expectedRead =
+        readSection.empty() || readKey.empty()
+            ? std::string()
+            : profileValue(onDisk, readSection, readKey).value_or(kDefault);
+    if (readProfile(scratchFile(), section, key, kDefault) != expectedRead) {
+        return "readProfile on the file disagrees with the content rules";
+    }
+    return {};
+}
+
+} // namespace
+
+std::string checkProfile(std::string_view data) {
+    const auto fields = splitFields(data, 4);
+    const std::string_view section = fields[0];
+    const std::string_view key = fields[1];
+    const std::string_view value = fields[2];
+    const std::string_view content = fields[3];
+
+    const std::optional<Bytes> updated = withProfileValue(content, section, key, value);
+    if (!updated) {
+        if (!refusalExplained(section, key, value, content)) {
+            return "a write of a holdable name and value was refused";
+        }
+    } else {
+        const auto readBack = profileValue(*updated, section, key);
+        if (readBack != valueAsRead(value)) {
+            return "the written value reads back as " + shown(readBack) + ", not \"" +
+                   valueAsRead(value) + "\"";
+        }
+        std::vector<Name> names = namesIn(content);
+        for (Name& name : namesIn(*updated)) {
+            names.push_back(std::move(name));
+        }
+        for (const Name& name : names) {
+            if (sameName(name.section, section) && sameName(name.key, key)) {
+                continue;
+            }
+            const auto before = profileValue(content, name.section, name.key);
+            const auto after = profileValue(*updated, name.section, name.key);
+            if (before != after) {
+                return "[" + name.section + "] " + name.key + " read " + shown(before) +
+                       " before the write and " + shown(after) + " after it";
+            }
+        }
+    }
+    // One input in 128 also goes through the files, which are slow to sync.
+    if (data.size() % 128 == 0) {
+        return checkOnDisk(content, section, key, value, updated);
+    }
+    return {};
+}
+
+} // namespace dedidore::fuzz

@@ -1,0 +1,63 @@
+// Everything in the text library that differs between POSIX systems and
+// Windows, behind one interface: conversion between GB18030 and UTF-8, whole
+// files, folders, the program's folder and folder enumeration. One of
+// platform/posix and platform/windows implements it; the public headers of
+// src/text build on it and hold the rules that are the same everywhere.
+// Paths are GBK texts throughout; each platform turns them into its own names.
+#pragma once
+
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "text/files.h"
+#include "text/text.h"
+
+namespace dedidore::platform {
+
+// Converts all of input. A byte sequence that does not convert makes the
+// result nullopt when replacement is empty; otherwise replacement takes the
+// place of its first byte and the conversion goes on with the next byte.
+std::optional<std::string> gb18030ToUtf8(std::string_view input, std::string_view replacement);
+std::optional<std::string> utf8ToGb18030(std::string_view input, std::string_view replacement);
+
+// The folder of the running executable, without a trailing separator.
+Text executableFolder();
+
+// Makes path the process's current folder; the empty text stands for the
+// root of the file system (the folder of an executable that sits at the root).
+bool changeCurrentFolder(std::string_view path);
+
+// The whole file, or nullopt when it cannot be read; absent tells whether it
+// does not exist at all. path is not empty.
+std::optional<Bytes> readWholeFile(std::string_view path, bool& absent);
+
+// Replaces the file atomically through a temporary file in the same folder.
+// path is not empty.
+bool replaceFile(std::string_view path, std::string_view bytes);
+
+// Creates that one folder. path is not empty.
+bool makeFolder(std::string_view path);
+
+// One entry of a folder, named as the file system names it, in UTF-8.
+struct FolderEntry {
+    std::string name;
+    bool isFolder = false;
+};
+
+// The open enumeration of the entries that match one pattern.
+class EntryListing {
+public:
+    virtual ~EntryListing() = default;
+    // The next matching entry ("." and ".." never come); false when none is left.
+    virtual bool next(FolderEntry& entry) = 0;
+};
+
+// Starts an enumeration for pattern, a path whose last component may hold
+// "*" and "?" (matched by wildcardMatches); without wildcards it names one
+// entry. nullptr when nothing can match: a name that does not convert, an
+// empty last component, a folder that cannot be read or a missing entry.
+std::unique_ptr<EntryListing> listEntries(std::string_view pattern);
+
+} // namespace dedidore::platform
