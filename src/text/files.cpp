@@ -40,10 +40,14 @@ std::optional<Bytes> readFileForRewrite(std::string_view path) {
 }
 
 bool writeFile(std::string_view path, std::string_view bytes) {
+    return writeFileParts(path, {bytes});
+}
+
+bool writeFileParts(std::string_view path, std::initializer_list<std::string_view> parts) {
     if (path.empty()) {
         return false;
     }
-    return platform::replaceFile(path, bytes);
+    return platform::replaceFile(path, parts);
 }
 
 bool createDirectory(std::string_view path) {

@@ -2,6 +2,7 @@
 // Every path is a GBK text; it is turned into the file system's name here.
 #pragma once
 
+#include <initializer_list>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -38,6 +39,10 @@ std::optional<Bytes> readFileForRewrite(std::string_view path);
 // folder, which is flushed and renamed over the original. On any failure the
 // original stays byte for byte as it was and the result is false.
 bool writeFile(std::string_view path, std::string_view bytes);
+
+// writeFile of the parts one after another, without joining them first: an
+// edit in the middle of a large file writes the unchanged rest from where it is.
+bool writeFileParts(std::string_view path, std::initializer_list<std::string_view> parts);
 
 // Creates that one folder; false when it exists or cannot be made.
 bool createDirectory(std::string_view path);

@@ -52,12 +52,27 @@ bool sameName(std::string_view a, std::string_view b) {
     return true;
 }
 
-// Offset of the first c that starts a character, or npos.
+// Offset of the first c (a byte below 0x80) that starts a character, or npos.
+// Every line of a file is searched, so memchr finds the candidates; a
+// candidate is the second byte of a character exactly when the run of bytes
+// 0x80-0xFF just before it is odd, since such a run starts a character.
 std::size_t findCharacter(std::string_view text, char c) {
-    for (std::size_t i = 0; i < text.size(); i += characterLength(text, i)) {
-        if (text[i] == c) {
-            return i;
+    std::size_t from = 0;
+    while (from < text.size()) {
+        const void* hit = std::memchr(text.data() + from, c, text.size() - from);
+        if (hit == nullptr) {
+            return std::string_view::npos;
         }
+        const std::size_t at =
+            static_cast<std::size_t>(static_cast<const char*>(hit) - text.data());
+        std::size_t run = 0;
+        while (run < at && static_cast<unsigned char>(text[at - run - 1]) >= 0x80) {
+            ++run;
+        }
+        if (run % 2 == 0) {
+            return at;
+        }
+        from = at + 1;
     }
     return std::string_view::npos;
 }
@@ -259,8 +274,18 @@ std::optional<Text> profileValue(std::string_view content, std::string_view sect
     return Text(unquote(trimBlanks(where.rawValue)));
 }
 
-std::optional<Bytes> withProfileValue(std::string_view content, std::string_view section,
-                                      std::string_view key, std::string_view value) {
+namespace {
+
+// A write changes one place of the file: the content is before, then the
+// new text, then after.
+struct ProfileEdit {
+    std::string_view before;
+    Text inserted;
+    std::string_view after;
+};
+
+std::optional<ProfileEdit> profileEdit(std::string_view content, std::string_view section,
+                                       std::string_view key, std::string_view value) {
     if (!writableNames(section, key, value) || isUtf16(content)) {
         return std::nullopt;
     }
@@ -269,30 +294,37 @@ std::optional<Bytes> withProfileValue(std::string_view content, std::string_view
     const std::string_view lineBreak = lineBreakOf(content);
     const Location where = locate(content, trimmedSection, trimmedKey);
 
-    Bytes result;
-    result.reserve(content.size() + section.size() + key.size() + value.size() + 8);
+    ProfileEdit edit;
     if (where.keyFound) {
         // Only the value changes; the key keeps its spelling and the line its break.
         const Line& line = where.keyLine;
-        result.append(content.substr(0, line.start));
-        result.append(where.spelledKey).append("=").append(value);
-        result.append(content.substr(line.start + line.text.size()));
+        edit.before = content.substr(0, line.start);
+        edit.inserted = joinTexts(where.spelledKey, "=", value);
+        edit.after = content.substr(line.start + line.text.size());
     } else if (where.sectionFound) {
-        result.append(content.substr(0, where.insertAt));
-        if (where.insertNeedsBreak) {
-            result.append(lineBreak);
-        }
-        result.append(trimmedKey).append("=").append(value).append(lineBreak);
-        result.append(content.substr(where.insertAt));
+        edit.before = content.substr(0, where.insertAt);
+        edit.inserted =
+            joinTexts(where.insertNeedsBreak ? lineBreak : "", trimmedKey, "=", value, lineBreak);
+        edit.after = content.substr(where.insertAt);
     } else {
-        result.append(content);
-        if (!content.empty() && content.back() != '\n' && content.back() != '\r') {
-            result.append(lineBreak);
-        }
-        result.append("[").append(trimmedSection).append("]").append(lineBreak);
-        result.append(trimmedKey).append("=").append(value).append(lineBreak);
+        const bool needsBreak =
+            !content.empty() && content.back() != '\n' && content.back() != '\r';
+        edit.before = content;
+        edit.inserted = joinTexts(needsBreak ? lineBreak : "", "[", trimmedSection, "]", lineBreak,
+                                  trimmedKey, "=", value, lineBreak);
     }
-    return result;
+    return edit;
+}
+
+} // namespace
+
+std::optional<Bytes> withProfileValue(std::string_view content, std::string_view section,
+                                      std::string_view key, std::string_view value) {
+    const auto edit = profileEdit(content, section, key, value);
+    if (!edit) {
+        return std::nullopt;
+    }
+    return joinTexts(edit->before, edit->inserted, edit->after);
 }
 
 Text readProfile(std::string_view file, std::string_view section, std::string_view key,
@@ -315,8 +347,8 @@ bool writeProfile(std::string_view file, std::string_view section, std::string_v
     if (!content) {
         return false;
     }
-    const auto updated = withProfileValue(*content, section, key, value);
-    return updated && writeFile(file, *updated);
+    const auto edit = profileEdit(*content, section, key, value);
+    return edit && writeFileParts(file, {edit->before, edit->inserted, edit->after});
 }
 
 } // namespace dedidore

@@ -6,6 +6,7 @@
 // Paths are GBK texts throughout; each platform turns them into its own names.
 #pragma once
 
+#include <initializer_list>
 #include <memory>
 #include <optional>
 #include <string>
@@ -33,9 +34,9 @@ bool changeCurrentFolder(std::string_view path);
 // does not exist at all. path is not empty.
 std::optional<Bytes> readWholeFile(std::string_view path, bool& absent);
 
-// Replaces the file atomically through a temporary file in the same folder.
-// path is not empty.
-bool replaceFile(std::string_view path, std::string_view bytes);
+// Replaces the file atomically through a temporary file in the same folder;
+// its new content is the parts one after another. path is not empty.
+bool replaceFile(std::string_view path, std::initializer_list<std::string_view> parts);
 
 // Creates that one folder. path is not empty.
 bool makeFolder(std::string_view path);

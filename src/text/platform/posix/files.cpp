@@ -114,10 +114,13 @@ std::optional<Bytes> readWholeFile(std::string_view path, bool& absent) {
     bytes.resize(static_cast<std::size_t>(info.st_size));
     std::size_t used = 0;
     for (;;) {
-        if (used == bytes.size()) {
-            bytes.resize(bytes.size() + 4096);
-        }
-        const ssize_t got = ::read(fd.get(), bytes.data() + used, bytes.size() - used);
+        // The file may have grown since fstat: probe with a small buffer
+        // first, so a file of the expected size is never copied to grow it.
+        char probe[4096];
+        const bool full = used == bytes.size();
+        char* target = full ? probe : bytes.data() + used;
+        const std::size_t room = full ? sizeof probe : bytes.size() - used;
+        const ssize_t got = ::read(fd.get(), target, room);
         if (got < 0) {
             if (errno == EINTR) {
                 continue;
@@ -127,13 +130,16 @@ std::optional<Bytes> readWholeFile(std::string_view path, bool& absent) {
         if (got == 0) {
             break;
         }
+        if (full) {
+            bytes.append(probe, static_cast<std::size_t>(got));
+        }
         used += static_cast<std::size_t>(got);
     }
     bytes.resize(used);
     return bytes;
 }
 
-bool replaceFile(std::string_view path, std::string_view bytes) {
+bool replaceFile(std::string_view path, std::initializer_list<std::string_view> parts) {
     const auto native = fileSystemName(path);
     if (!native) {
         return false;
@@ -167,8 +173,12 @@ bool replaceFile(std::string_view path, std::string_view bytes) {
     if (fd.get() < 0) {
         return false;
     }
-    const bool written = writeAll(fd.get(), bytes) && ::fchmod(fd.get(), mode) == 0 &&
-                         ::fsync(fd.get()) == 0 && ::close(fd.release()) == 0;
+    bool written = true;
+    for (const std::string_view part : parts) {
+        written = written && writeAll(fd.get(), part);
+    }
+    written = written && ::fchmod(fd.get(), mode) == 0 && ::fsync(fd.get()) == 0 &&
+              ::close(fd.release()) == 0;
     if (!written || ::rename(temporary.c_str(), target.c_str()) != 0) {
         ::unlink(temporary.c_str());
         return false;

@@ -134,7 +134,7 @@ std::optional<Bytes> readWholeFile(std::string_view path, bool& absent) {
     return bytes;
 }
 
-bool replaceFile(std::string_view path, std::string_view bytes) {
+bool replaceFile(std::string_view path, std::initializer_list<std::string_view> parts) {
     const auto target = widePath(path);
     if (!target) {
         return false;
@@ -172,7 +172,11 @@ bool replaceFile(std::string_view path, std::string_view bytes) {
     if (!file.valid()) {
         return false;
     }
-    const bool written = writeAll(file.get(), bytes) && ::FlushFileBuffers(file.get()) != FALSE;
+    bool written = true;
+    for (const std::string_view part : parts) {
+        written = written && writeAll(file.get(), part);
+    }
+    written = written && ::FlushFileBuffers(file.get()) != FALSE;
     const bool closed = file.close();
     // A symbolic link is replaced by the file, unlike on POSIX systems; links
     // to databases are rare on Windows and following them needs privileges.
