@@ -6,13 +6,46 @@ namespace dedidore {
 
 namespace {
 
-bool matchesAt(std::string_view text, std::size_t offset, std::string_view pattern) {
-    return std::memcmp(text.data() + offset, pattern.data(), pattern.size()) == 0;
-}
+// Finds the occurrences of a pattern that start a character, left to right.
+// A plain byte search proposes candidates; a cursor that only moves forward, character by
+// character, tells whether a candidate starts a character. Every byte is
+// stepped over at most once, so a search stays linear however many
+// candidates fall on second bytes.
+class CharacterMatcher {
+public:
+    CharacterMatcher(std::string_view text, std::string_view pattern)
+        : text_(text), pattern_(pattern) {}
 
-bool isHighByte(char c) {
-    return static_cast<unsigned char>(c) >= 0x80;
-}
+    // The offset of the next occurrence at or after from that starts a
+    // character, or npos. from must itself start a character.
+    std::size_t next(std::size_t from) {
+        if (cursor_ < from) {
+            cursor_ = from;
+        }
+        while (from + pattern_.size() <= text_.size()) {
+            const std::size_t at = text_.find(pattern_, from);
+            if (at == std::string_view::npos) {
+                return std::string_view::npos;
+            }
+            while (cursor_ < at) {
+                cursor_ += characterLength(text_, cursor_);
+            }
+            if (cursor_ == at) {
+                return at;
+            }
+            from = at + 1;
+        }
+        return std::string_view::npos;
+    }
+
+    // A match ends where the next character starts.
+    void restartAt(std::size_t offset) { cursor_ = offset; }
+
+private:
+    std::string_view text_;
+    std::string_view pattern_;
+    std::size_t cursor_ = 0;
+};
 
 } // namespace
 
@@ -45,22 +78,8 @@ int findText(std::string_view text, std::string_view pattern) {
     if (pattern.empty()) {
         return text.empty() ? -1 : 1;
     }
-    const char first = pattern.front();
-    std::size_t pos = 0;
-    while (text.size() - pos >= pattern.size()) {
-        if (text[pos] == first && matchesAt(text, pos, pattern)) {
-            return static_cast<int>(pos) + 1;
-        }
-        if (isHighByte(text[pos])) {
-            if (pos + 1 == text.size()) {
-                break;
-            }
-            pos += 2;
-        } else {
-            pos += 1;
-        }
-    }
-    return -1;
+    const std::size_t at = CharacterMatcher(text, pattern).next(0);
+    return at == std::string_view::npos ? -1 : static_cast<int>(at) + 1;
 }
 
 Text leftText(std::string_view text, int count) {
@@ -76,19 +95,13 @@ Text replaceAll(std::string_view text, std::string_view pattern, std::string_vie
     }
     Text result;
     result.reserve(text.size());
-    // The text between matches is copied in one piece, not character by
-    // character: a pasted text of many megabytes is rewritten at every key.
-    const char first = pattern.front();
+    CharacterMatcher matcher(text, pattern);
     std::size_t copied = 0;
-    std::size_t pos = 0;
-    while (pos < text.size() && text.size() - pos >= pattern.size()) {
-        if (text[pos] == first && matchesAt(text, pos, pattern)) {
-            result.append(text.substr(copied, pos - copied)).append(replacement);
-            pos += pattern.size();
-            copied = pos;
-        } else {
-            pos += characterLength(text, pos);
-        }
+    for (std::size_t at = matcher.next(0); at != std::string_view::npos;
+         at = matcher.next(copied)) {
+        result.append(text.substr(copied, at - copied)).append(replacement);
+        copied = at + pattern.size();
+        matcher.restartAt(copied);
     }
     result.append(text.substr(copied));
     return result;
@@ -103,21 +116,13 @@ TextArray splitText(std::string_view text, std::string_view separator) {
         pieces.emplace_back(text);
         return pieces;
     }
+    CharacterMatcher matcher(text, separator);
     std::size_t pieceStart = 0;
-    std::size_t pos = 0;
-    while (pos < text.size() && text.size() - pos >= separator.size()) {
-        if (matchesAt(text, pos, separator)) {
-            pieces.emplace_back(text.substr(pieceStart, pos - pieceStart));
-            pos += separator.size();
-            pieceStart = pos;
-        } else if (isHighByte(text[pos])) {
-            if (pos + 1 == text.size()) {
-                break;
-            }
-            pos += 2;
-        } else {
-            pos += 1;
-        }
+    for (std::size_t at = matcher.next(0); at != std::string_view::npos;
+         at = matcher.next(pieceStart)) {
+        pieces.emplace_back(text.substr(pieceStart, at - pieceStart));
+        pieceStart = at + separator.size();
+        matcher.restartAt(pieceStart);
     }
     if (pieceStart < text.size()) {
         pieces.emplace_back(text.substr(pieceStart));

@@ -77,7 +77,7 @@ void readPngBytes(png_structp png, png_bytep out, png_size_t length) {
 // Decodes to 8-bit RGBA whatever the colour type, depth or interlacing.
 // libpng reports errors by longjmp back into this function, so it keeps no
 // local objects with destructors: what it builds lives in reader and image.
-bool readPngPixels(PngReader& reader, QImage& image) {
+bool readPngPixels(PngReader& reader, QImage& image, bool& translucent) {
     png_structp png = reader.png;
     png_infop info = reader.info;
     if (setjmp(png_jmpbuf(png)) != 0) {
@@ -94,10 +94,18 @@ bool readPngPixels(PngReader& reader, QImage& image) {
     if (!withinBudget(width, height)) {
         return false;
     }
+    translucent = (png_get_color_type(png, info) & PNG_COLOR_MASK_ALPHA) != 0 ||
+                  png_get_valid(png, info, PNG_INFO_tRNS) != 0;
     png_set_expand(png); // palette and low-depth grey to 8 bits, tRNS to alpha
     png_set_scale_16(png);
     png_set_gray_to_rgb(png);
     png_set_add_alpha(png, 0xFF, PNG_FILLER_AFTER);
+    // In memory an RGB32 pixel is B, G, R, 0xFF on the little-endian
+    // machines the program runs on: read straight into that order, so an
+    // opaque picture needs no pass over its pixels.
+    static_assert(Q_BYTE_ORDER == Q_LITTLE_ENDIAN,
+                  "PNG rows are read in little-endian RGB32 order");
+    png_set_bgr(png);
     png_set_interlace_handling(png);
     png_read_update_info(png, info);
     if (png_get_channels(png, info) != 4 || png_get_bit_depth(png, info) != 8 ||
@@ -105,7 +113,7 @@ bool readPngPixels(PngReader& reader, QImage& image) {
         return false;
     }
 
-    image = QImage(static_cast<int>(width), static_cast<int>(height), QImage::Format_RGBA8888);
+    image = QImage(static_cast<int>(width), static_cast<int>(height), QImage::Format_RGB32);
     if (image.isNull()) {
         return false;
     }
@@ -125,11 +133,14 @@ QImage decodePng(std::string_view bytes, QColor background) {
         return {};
     }
     QImage image;
-    if (!readPngPixels(reader, image)) {
+    bool translucent = false;
+    if (!readPngPixels(reader, image, translucent)) {
         return {};
     }
-    // Blend in place: each RGBA pixel becomes the opaque RGB32 pixel that
-    // takes its four bytes.
+    if (!translucent) {
+        return image;
+    }
+    // Blend in place the pixels that are not opaque; the bytes are B, G, R, A.
     const int red = background.red();
     const int green = background.green();
     const int blue = background.blue();
@@ -137,12 +148,13 @@ QImage decodePng(std::string_view bytes, QColor background) {
         uchar* pixel = image.scanLine(y);
         for (int x = 0; x < image.width(); ++x, pixel += 4) {
             const int alpha = pixel[3];
-            storeRgb(pixel,
-                     qRgb(blendChannel(pixel[0], alpha, red), blendChannel(pixel[1], alpha, green),
-                          blendChannel(pixel[2], alpha, blue)));
+            if (alpha != 0xFF) {
+                storeRgb(pixel, qRgb(blendChannel(pixel[2], alpha, red),
+                                     blendChannel(pixel[1], alpha, green),
+                                     blendChannel(pixel[0], alpha, blue)));
+            }
         }
     }
-    image.reinterpretAsFormat(QImage::Format_RGB32);
     return image;
 }
 
