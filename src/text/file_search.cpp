@@ -26,7 +26,35 @@ char foldAscii(char c) {
 
 } // namespace
 
+namespace {
+
+bool isAsciiWithoutWildcards(std::string_view text) {
+    for (char c : text) {
+        if (static_cast<unsigned char>(c) >= 0x80 || c == '*' || c == '?') {
+            return false;
+        }
+    }
+    return true;
+}
+
+} // namespace
+
 bool wildcardMatches(std::string_view pattern, std::string_view name) {
+    // "*.png" and its like: every name of a listing is tested, so the common
+    // pattern of one star before an ASCII suffix is a plain suffix test.
+    if (!pattern.empty() && pattern.front() == '*' && isAsciiWithoutWildcards(pattern.substr(1))) {
+        const std::string_view suffix = pattern.substr(1);
+        if (name.size() < suffix.size()) {
+            return false;
+        }
+        const std::string_view end = name.substr(name.size() - suffix.size());
+        for (std::size_t i = 0; i < suffix.size(); ++i) {
+            if (foldAscii(end[i]) != foldAscii(suffix[i])) {
+                return false;
+            }
+        }
+        return true;
+    }
     // Iterative matching with one backtrack point for the last "*".
     std::size_t p = 0;
     std::size_t n = 0;

@@ -1,5 +1,6 @@
 #include "text/text.h"
 
+#include <cstdint>
 #include <cstring>
 
 namespace dedidore {
@@ -28,6 +29,15 @@ public:
                 return std::string_view::npos;
             }
             while (cursor_ < at) {
+                // Eight bytes below 0x80 are eight characters: skip them at once.
+                std::uint64_t word = 0;
+                if (at - cursor_ >= sizeof word) {
+                    std::memcpy(&word, text_.data() + cursor_, sizeof word);
+                    if ((word & 0x8080808080808080ULL) == 0) {
+                        cursor_ += sizeof word;
+                        continue;
+                    }
+                }
                 cursor_ += characterLength(text_, cursor_);
             }
             if (cursor_ == at) {
