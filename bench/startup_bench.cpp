@@ -45,6 +45,7 @@ void startupOurs(benchmark::State& state) {
         window.mainWindowCreated();
         window.show();
         (void)QTest::qWaitForWindowExposed(&window);
+        benchmark::DoNotOptimize(window.grab()); // painted, as a user first sees it
     }
 }
 
@@ -54,6 +55,7 @@ void startupBaseline(benchmark::State& state) {
         window.setFixedSize(MainWindow::kClientWidth, MainWindow::kClientHeight);
         window.show();
         (void)QTest::qWaitForWindowExposed(&window);
+        benchmark::DoNotOptimize(window.grab());
     }
 }
 

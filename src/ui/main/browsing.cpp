@@ -33,7 +33,7 @@ void MainWindow::refreshDatabaseList() {
 
 void MainWindow::loadCategories() {
     const TagDatabase database(runDirectory_, currentDatabase());
-    categoryList_->setEntries(toQtList(database.readCategories()));
+    categoryList_->setEntries(database.readCategories());
     categoryList_->selectRow(categoryList_->currentRow() + 1);
     loadTags();
 }
@@ -44,7 +44,7 @@ void MainWindow::loadTags() {
     // The list is kept sorted; sorting once per load is what keeps a large
     // category quick to show.
     sortForList(tags);
-    tagList_->setEntries(toQtList(tags));
+    tagList_->setEntries(tags);
     tagList_->selectRow(tagList_->currentRow() + 1);
     setSelectedTag(currentTag());
     listImagesForTag();

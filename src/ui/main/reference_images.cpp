@@ -25,9 +25,8 @@ void MainWindow::listImagesForTagSet() {
 
 void MainWindow::listImages(std::string_view key) {
     const TextArray names = listReferenceImages(runDirectory_, secondFolder(), key, foundName_);
-    const QStringList entries = toQtList(names);
     // One batch: a list of many thousand names stays quick to fill.
-    imageList_->setEntries(entries);
+    imageList_->setEntries(names);
     imageList_->selectRow(0);
     showSelectedImage();
 }

@@ -1,10 +1,10 @@
 #include "ui/runtime/list_box.h"
 
-#include <QStringListModel>
+#include "ui/runtime/text_list_model.h"
 
 namespace dedidore {
 
-ListBox::ListBox(QWidget* parent) : QListView(parent), model_(new QStringListModel(this)) {
+ListBox::ListBox(QWidget* parent) : QListView(parent), model_(new TextListModel(this)) {
     setModel(model_);
     setSelectionMode(QAbstractItemView::SingleSelection);
     setEditTriggers(QAbstractItemView::NoEditTriggers);
@@ -25,9 +25,16 @@ ListBox::ListBox(QWidget* parent) : QListView(parent), model_(new QStringListMod
     });
 }
 
+void ListBox::setEntries(const TextArray& gbkEntries) {
+    settingFromProcedure_ = true;
+    model_->setTexts(gbkEntries);
+    selectionModel()->clear();
+    settingFromProcedure_ = false;
+}
+
 void ListBox::setEntries(const QStringList& entries) {
     settingFromProcedure_ = true;
-    model_->setStringList(entries);
+    model_->setTexts(entries);
     selectionModel()->clear();
     settingFromProcedure_ = false;
 }
@@ -40,7 +47,7 @@ QString ListBox::entry(int row) const {
     if (row < 0 || row >= count()) {
         return {};
     }
-    return model_->index(row).data(Qt::DisplayRole).toString();
+    return model_->text(row);
 }
 
 int ListBox::currentRow() const {

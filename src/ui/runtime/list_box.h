@@ -7,9 +7,11 @@
 #include <QListView>
 #include <QStringList>
 
-class QStringListModel;
+#include "text/text.h"
 
 namespace dedidore {
+
+class TextListModel;
 
 class ListBox : public QListView {
     Q_OBJECT
@@ -18,8 +20,9 @@ public:
     explicit ListBox(QWidget* parent = nullptr);
 
     // Replaces every entry; afterwards nothing is selected.
+    void setEntries(const TextArray& gbkEntries);
     void setEntries(const QStringList& entries);
-    void clear() { setEntries({}); }
+    void clear() { setEntries(QStringList()); }
 
     int count() const;
     // The entry's text; the empty text for a row outside the list, -1 included.
@@ -36,7 +39,7 @@ signals:
     void entryDoubleClicked(int row);
 
 private:
-    QStringListModel* model_;
+    TextListModel* model_;
     bool settingFromProcedure_ = false;
 };
 

@@ -24,14 +24,14 @@ protected:
 };
 
 TEST_F(ListBoxTest, ProceduresSelectWithoutPicking) {
-    box.setEntries({"a", "b", "c"});
+    box.setEntries(TextArray{"a", "b", "c"});
     EXPECT_EQ(box.count(), 3);
     EXPECT_EQ(box.currentRow(), -1);
     box.selectRow(1);
     EXPECT_EQ(box.currentRow(), 1);
     box.selectRow(99);
     EXPECT_EQ(box.currentRow(), 2) << "beyond the last entry selects the last";
-    box.setEntries({"x"});
+    box.setEntries(TextArray{"x"});
     EXPECT_EQ(box.currentRow(), -1) << "refilling leaves nothing selected";
     box.clear();
     box.selectRow(0);
@@ -40,7 +40,7 @@ TEST_F(ListBoxTest, ProceduresSelectWithoutPicking) {
 }
 
 TEST_F(ListBoxTest, EntriesOutsideTheListAreEmpty) {
-    box.setEntries({"a", ""});
+    box.setEntries(TextArray{"a", ""});
     EXPECT_EQ(box.entry(0), "a");
     EXPECT_EQ(box.entry(1), "");
     EXPECT_EQ(box.entry(2), "");
@@ -48,7 +48,7 @@ TEST_F(ListBoxTest, EntriesOutsideTheListAreEmpty) {
 }
 
 TEST_F(ListBoxTest, MouseAndKeyboardSelectionsArePicks) {
-    box.setEntries({"a", "b", "c"});
+    box.setEntries(TextArray{"a", "b", "c"});
     click(1);
     EXPECT_EQ(box.currentRow(), 1);
     EXPECT_EQ(picks.count(), 1);
@@ -61,7 +61,7 @@ TEST_F(ListBoxTest, MouseAndKeyboardSelectionsArePicks) {
 }
 
 TEST_F(ListBoxTest, DoubleClickNamesTheEntryAndEditsNothing) {
-    box.setEntries({"a", "b"});
+    box.setEntries(TextArray{"a", "b"});
     const QPoint at = box.entryRect(1).center();
     QTest::mouseClick(box.viewport(), Qt::LeftButton, {}, at);
     QTest::mouseDClick(box.viewport(), Qt::LeftButton, {}, at);
@@ -70,6 +70,20 @@ TEST_F(ListBoxTest, DoubleClickNamesTheEntryAndEditsNothing) {
     EXPECT_EQ(box.editTriggers(), QAbstractItemView::NoEditTriggers);
     EXPECT_EQ(box.indexWidget(box.model()->index(1, 0)), nullptr);
     EXPECT_EQ(box.entry(1), "b");
+}
+
+TEST_F(ListBoxTest, GbkEntriesAreShownWhateverTheyHold) {
+    // 长发 in GBK, a file name with a line feed, a cut two-byte character.
+    box.setEntries(TextArray{"\xB3\xA4\xB7\xA2", "a\nb", "x\xB0", ""});
+    ASSERT_EQ(box.count(), 4);
+    EXPECT_EQ(box.entry(0), QString::fromUtf8(u8"长发"));
+    EXPECT_EQ(box.entry(1), QStringLiteral("a\nb"));
+    EXPECT_EQ(box.entry(2), QStringLiteral("x\uFFFD"));
+    EXPECT_EQ(box.entry(3), QString());
+    box.setEntries(TextArray{"x\xB0", "y", ""});
+    EXPECT_EQ(box.entry(0), QStringLiteral("x\uFFFD"));
+    EXPECT_EQ(box.entry(1), "y");
+    EXPECT_EQ(box.count(), 3);
 }
 
 TEST_F(ListBoxTest, AHundredThousandEntriesFillAtOnce) {
