@@ -7,6 +7,7 @@
 
 #include "bad_files.h"
 #include "main/main_window_fixture.h"
+#include "text/files.h"
 #include "ui/runtime/qt_text.h"
 
 namespace dedidore::test {
@@ -48,7 +49,7 @@ TEST_P(BadFileInWindow, OpensWithoutHarmAndShowsWhatReads) {
         clickEntry("列表框2", 1);
         clickEntry("列表框2", 0);
     }
-    EXPECT_EQ(fileBytes(path), original) << "browsing leaves the file as it was";
+    EXPECT_EQ(readFile(path), original) << "browsing leaves the file as it was";
     std::printf("%s: picked in %lld ms, %lld categories, %lld tags shown\n", file.name,
                 static_cast<long long>(pickMilliseconds), static_cast<long long>(categories.size()),
                 static_cast<long long>(entries("列表框2").size()));

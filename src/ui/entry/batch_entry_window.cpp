@@ -197,8 +197,9 @@ bool BatchEntryWindow::isCategoryEntry() const {
 Text BatchEntryWindow::input() const {
     // The box keeps line breaks as "\n"; the program reads them as CR LF, the
     // form the Enter key and the paste put into a text box. They are widened
-    // in the GBK text, in one pass: QString::replace moves the rest of a long
-    // text along for every line.
+    // in the GBK text in one pass: QString::replace widens a long text in
+    // place a thousand lines at a time, moving all the rest each time, which
+    // takes most of a second for a pasted text of 20 MB.
     return replaceAll(fromQt(inputBox_->toPlainText()), "\n", kCrLf);
 }
 
