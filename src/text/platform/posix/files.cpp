@@ -168,8 +168,12 @@ bool replaceFile(std::string_view path, std::initializer_list<std::string_view> 
         return false;
     }
 
-    std::string temporary = target + ".XXXXXX";
-    FileDescriptor fd(::mkstemp(temporary.data()));
+    // A hidden name ending in ".tmp": one left behind by a killed process is
+    // never listed as a database or a picture, and is plainly not one.
+    const std::string folderPart = target.substr(0, target.find_last_of('/') + 1);
+    const std::string namePart = target.substr(folderPart.size());
+    std::string temporary = folderPart + "." + namePart + ".XXXXXX.tmp";
+    FileDescriptor fd(::mkstemps(temporary.data(), 4));
     if (fd.get() < 0) {
         return false;
     }
