@@ -2,7 +2,10 @@
 #include <QTest>
 #include <benchmark/benchmark.h>
 #include <cstdio>
+#include <cstdlib>
 #include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include "bench_data.h"
 #include "bench_pairs.h"
@@ -75,12 +78,20 @@ int measurePeakMemory() {
     const std::string runDirectory = makeFolder("memory");
     const std::string reference = makeFolder("memory/" + gbk("参考图"));
     const std::string second = makeFolder("memory-second");
-    writeBytes(reference + "/0 big picture s-1.png", noiseJpeg(6000, 4000));
-    for (int i = 0; i < 100000; ++i) {
-        writeBytes(second + "/picture " + std::to_string(i) + " s-1.png", {});
+    // The data is made in a child process, so that encoding the large picture
+    // does not count in this process's peak.
+    const pid_t child = ::fork();
+    if (child == 0) {
+        writeBytes(reference + "/0 big picture s-1.png", noiseJpeg(6000, 4000));
+        for (int i = 0; i < 100000; ++i) {
+            writeBytes(second + "/picture " + std::to_string(i) + " s-1.png", {});
+        }
+        writeBytes(runDirectory + "/" + gbk("存档.ini"),
+                   gbk("[其他]\r\n第二参考图文件夹=") + second + "\r\n");
+        std::_Exit(0);
     }
-    writeBytes(runDirectory + "/" + gbk("存档.ini"),
-               gbk("[其他]\r\n第二参考图文件夹=") + second + "\r\n");
+    int status = 0;
+    ::waitpid(child, &status, 0);
     rusage before{};
     ::getrusage(RUSAGE_SELF, &before);
     NoDialogs dialogs;
