@@ -4,6 +4,8 @@
 #include <string>
 #include <vector>
 
+#include "ui/runtime/dialogs.h"
+
 namespace dedidore::bench {
 
 // A temporary folder, removed when the process ends.
@@ -22,5 +24,12 @@ std::string tagListValue(int n);
 
 // GBK text from UTF-8.
 std::string gbk(const std::string& utf8);
+
+// The windows measured here ask nothing: every box answers OK.
+class NoDialogs : public Dialogs {
+public:
+    int messageBox(std::string_view, MessageStyle) override { return kAnswerOk; }
+    Text chooseFolder(std::string_view) override { return {}; }
+};
 
 } // namespace dedidore::bench

@@ -15,12 +15,6 @@ namespace dedidore::bench {
 
 namespace {
 
-class NoDialogs : public Dialogs {
-public:
-    int messageBox(std::string_view, MessageStyle) override { return kAnswerOk; }
-    Text chooseFolder(std::string_view) override { return {}; }
-};
-
 // 100 KB of tags, with the double-clicked tag once near the end.
 std::string largeTagSet() {
     std::string tagSet;

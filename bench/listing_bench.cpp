@@ -19,12 +19,6 @@ const char* const kWords[] = {
     "1girl",    "solo",  "long hair",      "smile",      "blue eyes",
     "outdoors", "dress", "school uniform", "short hair", "looking at viewer"};
 
-class NoDialogs : public Dialogs {
-public:
-    int messageBox(std::string_view, MessageStyle) override { return kAnswerOk; }
-    Text chooseFolder(std::string_view) override { return {}; }
-};
-
 struct ListingData {
     std::string runDirectory;
     std::string reference;

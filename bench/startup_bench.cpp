@@ -16,12 +16,6 @@ namespace dedidore::bench {
 
 namespace {
 
-class NoDialogs : public Dialogs {
-public:
-    int messageBox(std::string_view, MessageStyle) override { return kAnswerOk; }
-    Text chooseFolder(std::string_view) override { return {}; }
-};
-
 // 20 databases, each with a first category of 20 000 tags, and 10 000 images.
 const std::string& startupFolder() {
     static const std::string folder = [] {

@@ -16,12 +16,6 @@ namespace dedidore::bench {
 
 namespace {
 
-class NoDialogs : public Dialogs {
-public:
-    int messageBox(std::string_view, MessageStyle) override { return kAnswerOk; }
-    Text chooseFolder(std::string_view) override { return {}; }
-};
-
 struct Started {
     std::string runDirectory;
     NoDialogs dialogs;
