@@ -13,10 +13,10 @@
 #include <memory>
 #include <vector>
 
-#include "support/typing.h"
 #include "support/gbk_literal.h"
 #include "support/scripted_dialogs.h"
 #include "support/temp_folder.h"
+#include "support/typing.h"
 #include "ui/runtime/qt_text.h"
 
 namespace dedidore {
