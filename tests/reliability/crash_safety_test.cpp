@@ -1,5 +1,6 @@
 // A process killed in the middle of rewriting a database leaves the file as it
 // was before that write or as the write made it, never anything in between.
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <csignal>
@@ -93,8 +94,8 @@ TEST(CrashSafety, AKilledRewriteLeavesTheFileBeforeOrAfterTheInterruptedWrite) {
     constexpr int kKills = 200;
     const unsigned seed = 20240607;
     std::mt19937 random(seed);
-    std::uniform_int_distribution<long> delayMicroseconds(
-        0, std::chrono::duration_cast<std::chrono::microseconds>(writeTime).count());
+    long delayBound =
+        std::max<long>(1, std::chrono::duration_cast<std::chrono::microseconds>(writeTime).count());
     long next = 0;          // the first write the next child makes
     long referenceDone = 0; // writes applied to the reference
     std::string current = fileBytes(db.path());
@@ -102,7 +103,17 @@ TEST(CrashSafety, AKilledRewriteLeavesTheFileBeforeOrAfterTheInterruptedWrite) {
     int leftBefore = 0;
     const auto start = std::chrono::steady_clock::now();
 
-    for (int kill = 0; kill < kKills; ++kill) {
+    // A busy machine can make the child start late or write slowly; the
+    // spread of the kills then follows, until kills have come both during
+    // and after writes.
+    int kill = 0;
+    for (; kill < kKills || ((landed == 0 || leftBefore == 0) && kill < 3 * kKills); ++kill) {
+        if (kill >= 20 && landed == 0) {
+            delayBound = std::min<long>(delayBound * 2, 2'000'000);
+        } else if (kill >= 20 && leftBefore == 0) {
+            delayBound = std::max<long>(delayBound / 2, 1);
+        }
+        std::uniform_int_distribution<long> delayMicroseconds(0, delayBound);
         progress->started = next;
         const pid_t child = ::fork();
         ASSERT_GE(child, 0);
@@ -162,7 +173,7 @@ TEST(CrashSafety, AKilledRewriteLeavesTheFileBeforeOrAfterTheInterruptedWrite) {
         std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     std::printf("%d kills in %.1f s over %ld writes: %d after the interrupted write, %d before it; "
                 "%d temporary files left behind\n",
-                kKills, seconds, next, landed, leftBefore, leftovers);
+                kill, seconds, next, landed, leftBefore, leftovers);
     ::munmap(shared, sizeof(Progress));
 }
 
