@@ -2,7 +2,6 @@
 #pragma once
 
 #include <QString>
-#include <QStringList>
 #include <string_view>
 
 #include "text/text.h"
@@ -11,8 +10,5 @@ namespace dedidore {
 
 QString toQt(std::string_view gbk);
 Text fromQt(const QString& text);
-
-// Many texts at once, converted in one pass.
-QStringList toQtList(const TextArray& texts);
 
 } // namespace dedidore

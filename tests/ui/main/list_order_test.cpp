@@ -41,24 +41,3 @@ TEST(ListOrder, SecondBytesOfChineseCharactersAreNotFolded) {
 
 } // namespace
 } // namespace dedidore::test
-
-#include "ui/runtime/qt_text.h"
-
-namespace dedidore::test {
-namespace {
-
-TEST(ToQtList, ConvertsEachTextWhateverItHolds) {
-    const TextArray texts = {gbk(u8"长发"), "", "a\nb", "x\xB0", gbk(u8"𠀀")};
-    const QStringList list = toQtList(texts);
-    ASSERT_EQ(list.size(), 5);
-    EXPECT_EQ(list[0], QString::fromUtf8(u8"长发"));
-    EXPECT_EQ(list[1], QString());
-    EXPECT_EQ(list[2], QStringLiteral("a\nb"));
-    EXPECT_EQ(list[3], QStringLiteral("x\uFFFD"));
-    EXPECT_EQ(list[4], QString::fromUtf8(u8"𠀀"));
-    EXPECT_EQ(toQtList({"x\xB0", "y"}), QStringList({QStringLiteral("x\uFFFD"), "y"}));
-    EXPECT_TRUE(toQtList({}).isEmpty());
-}
-
-} // namespace
-} // namespace dedidore::test

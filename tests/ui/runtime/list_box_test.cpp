@@ -74,12 +74,16 @@ TEST_F(ListBoxTest, DoubleClickNamesTheEntryAndEditsNothing) {
 
 TEST_F(ListBoxTest, GbkEntriesAreShownWhateverTheyHold) {
     // 长发 in GBK, a file name with a line feed, a cut two-byte character.
-    box.setEntries(TextArray{"\xB3\xA4\xB7\xA2", "a\nb", "x\xB0", ""});
-    ASSERT_EQ(box.count(), 4);
+    // 𠀀 is beyond GBK: four bytes of GB18030.
+    box.setEntries(TextArray{"\xB3\xA4\xB7\xA2", "a\nb", "x\xB0", "", "\x95\x32\x82\x36"});
+    ASSERT_EQ(box.count(), 5);
     EXPECT_EQ(box.entry(0), QString::fromUtf8(u8"长发"));
     EXPECT_EQ(box.entry(1), QStringLiteral("a\nb"));
     EXPECT_EQ(box.entry(2), QStringLiteral("x\uFFFD"));
     EXPECT_EQ(box.entry(3), QString());
+    EXPECT_EQ(box.entry(4), QString::fromUtf8(u8"𠀀"));
+    box.setEntries(TextArray{"\x95\x32\x82\x36", "b"});
+    EXPECT_EQ(box.entry(0), QString::fromUtf8(u8"𠀀"));
     box.setEntries(TextArray{"x\xB0", "y", ""});
     EXPECT_EQ(box.entry(0), QStringLiteral("x\uFFFD"));
     EXPECT_EQ(box.entry(1), "y");
