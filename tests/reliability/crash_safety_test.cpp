@@ -68,6 +68,10 @@ struct Progress {
     std::atomic<long> started;
 };
 
+std::chrono::microseconds microseconds(std::chrono::steady_clock::duration d) {
+    return std::chrono::duration_cast<std::chrono::microseconds>(d);
+}
+
 TEST(CrashSafety, AKilledRewriteLeavesTheFileBeforeOrAfterTheInterruptedWrite) {
     TempFolder dir;
     TempFolder referenceDir; // the same writes, never interrupted
@@ -82,36 +86,48 @@ TEST(CrashSafety, AKilledRewriteLeavesTheFileBeforeOrAfterTheInterruptedWrite) {
     ASSERT_NE(shared, MAP_FAILED);
     auto* progress = new (shared) Progress{};
 
-    // Kills spread over about three writes' time, however fast this machine
-    // (or this build) writes, so that they land at every stage of a write.
+    // How long one write takes on this machine, in this build: a slow disk's
+    // flush can make it a hundred times longer than here.
     const auto timed = std::chrono::steady_clock::now();
     for (int i = 0; i < 3; ++i) {
         db.writeRemark("timing", std::to_string(i));
     }
-    const auto writeTime = std::chrono::steady_clock::now() - timed;
+    const auto writeTime = std::max(microseconds((std::chrono::steady_clock::now() - timed) / 3),
+                                    std::chrono::microseconds(1));
     putFile(db.path(), startingDatabase());
 
+    // The child rests one write's time after each write, as a person does
+    // between edits, so that kills land between writes as often as during
+    // them however slowly this machine writes. They are spread over about
+    // three writes and rests.
+    const auto rest = writeTime;
     constexpr int kKills = 200;
+    constexpr int kKillsBeforeWidening = 20;
+    const auto budget = std::chrono::seconds(120);
     const unsigned seed = 20240607;
     std::mt19937 random(seed);
-    long delayBound =
-        std::max<long>(1, std::chrono::duration_cast<std::chrono::microseconds>(writeTime).count());
+    long delayBound = 6 * writeTime.count();
+    const long widest = 64 * delayBound;
     long next = 0;          // the first write the next child makes
     long referenceDone = 0; // writes applied to the reference
     std::string current = fileBytes(db.path());
     int landed = 0;
     int leftBefore = 0;
     const auto start = std::chrono::steady_clock::now();
+    const auto elapsed = [&] {
+        return std::chrono::steady_clock::now() - start;
+    };
 
-    // A busy machine can make the child start late or write slowly; the
-    // spread of the kills then follows, until kills have come both during
-    // and after writes.
+    // A busy machine can start the child late; the spread of the kills then
+    // widens until kills have come after writes too. The loop ends early on a
+    // machine so slow that the kills would outlast the test's time.
     int kill = 0;
     for (; kill < kKills || ((landed == 0 || leftBefore == 0) && kill < 3 * kKills); ++kill) {
-        if (kill >= 20 && landed == 0) {
-            delayBound = std::min<long>(delayBound * 2, 2'000'000);
-        } else if (kill >= 20 && leftBefore == 0) {
-            delayBound = std::max<long>(delayBound / 2, 1);
+        if (kill >= kKillsBeforeWidening && elapsed() > budget) {
+            break;
+        }
+        if (kill >= kKillsBeforeWidening && landed == 0) {
+            delayBound = std::min(delayBound * 2, widest);
         }
         std::uniform_int_distribution<long> delayMicroseconds(0, delayBound);
         progress->started = next;
@@ -121,6 +137,7 @@ TEST(CrashSafety, AKilledRewriteLeavesTheFileBeforeOrAfterTheInterruptedWrite) {
             for (long n = next;; ++n) {
                 progress->started = n;
                 rewrite(db, n);
+                std::this_thread::sleep_for(rest);
             }
         }
         std::this_thread::sleep_for(std::chrono::microseconds(delayMicroseconds(random)));
@@ -132,8 +149,10 @@ TEST(CrashSafety, AKilledRewriteLeavesTheFileBeforeOrAfterTheInterruptedWrite) {
         // The file is the reference after write k - 1 or after write k.
         const long k = progress->started;
         std::string before = current;
-        while (referenceDone < k) {
-            rewrite(reference, referenceDone++);
+        if (referenceDone < k) {
+            while (referenceDone < k) {
+                rewrite(reference, referenceDone++);
+            }
             before = fileBytes(reference.path());
         }
         rewrite(reference, referenceDone++);
@@ -169,11 +188,11 @@ TEST(CrashSafety, AKilledRewriteLeavesTheFileBeforeOrAfterTheInterruptedWrite) {
          found = findFile({}, SearchFilter::Files, search)) {
         leftovers += found != name;
     }
-    const double seconds =
-        std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-    std::printf("%d kills in %.1f s over %ld writes: %d after the interrupted write, %d before it; "
-                "%d temporary files left behind\n",
-                kill, seconds, next, landed, leftBefore, leftovers);
+    const double seconds = std::chrono::duration<double>(elapsed()).count();
+    std::printf("%d kills in %.1f s over %ld writes of %.1f ms: %d after the interrupted write, "
+                "%d before it; %d temporary files left behind\n",
+                kill, seconds, next, static_cast<double>(writeTime.count()) / 1000, landed,
+                leftBefore, leftovers);
     ::munmap(shared, sizeof(Progress));
 }
 
