@@ -61,7 +61,9 @@ void pngBaseline(benchmark::State& state) {
     }
 }
 
-void jpegBaseline(benchmark::State& state) {
+// A bare libjpeg decode of the whole file, or at a reduced scale (1/8 is the
+// least libjpeg can do: every coefficient is still entropy-decoded).
+void jpegDecode(benchmark::State& state, unsigned scaleDenominator) {
     const std::string path = files().jpeg;
     for (auto _ : state) {
         const std::string bytes = readFile(path);
@@ -72,6 +74,7 @@ void jpegBaseline(benchmark::State& state) {
         jpeg_mem_src(&info, reinterpret_cast<const unsigned char*>(bytes.data()), bytes.size());
         jpeg_read_header(&info, TRUE);
         info.out_color_space = JCS_RGB;
+        info.scale_denom = scaleDenominator;
         jpeg_start_decompress(&info);
         const std::size_t stride = std::size_t(info.output_width) * info.output_components;
         std::vector<unsigned char> pixels(stride * info.output_height);
@@ -97,7 +100,16 @@ const bool registered = [] {
                                  [](benchmark::State& s) { displayOurs(s, files().jpeg); })
         ->Unit(benchmark::kMillisecond)
         ->UseRealTime();
-    benchmark::RegisterBenchmark("jpeg/baseline", jpegBaseline)
+    benchmark::RegisterBenchmark("jpeg/baseline", [](benchmark::State& s) { jpegDecode(s, 1); })
+        ->Unit(benchmark::kMillisecond)
+        ->UseRealTime();
+    // The same display against the floor of any reduced-scale decode.
+    benchmark::RegisterBenchmark("jpegEighth/ours",
+                                 [](benchmark::State& s) { displayOurs(s, files().jpeg); })
+        ->Unit(benchmark::kMillisecond)
+        ->UseRealTime();
+    benchmark::RegisterBenchmark("jpegEighth/baseline",
+                                 [](benchmark::State& s) { jpegDecode(s, 8); })
         ->Unit(benchmark::kMillisecond)
         ->UseRealTime();
     return true;

@@ -34,8 +34,7 @@ const std::string& startupFolder() {
     return folder;
 }
 
-void startupOurs(benchmark::State& state) {
-    const std::string& runDirectory = startupFolder();
+void startupOurs(benchmark::State& state, const std::string& runDirectory) {
     NoDialogs dialogs;
     for (auto _ : state) {
         MainWindow window(runDirectory, dialogs);
@@ -57,10 +56,22 @@ void startupBaseline(benchmark::State& state) {
 }
 
 const bool registered = [] {
-    benchmark::RegisterBenchmark("startup/ours", startupOurs)
+    benchmark::RegisterBenchmark("startup/ours",
+                                 [](benchmark::State& s) { startupOurs(s, startupFolder()); })
         ->Unit(benchmark::kMillisecond)
         ->UseRealTime();
     benchmark::RegisterBenchmark("startup/baseline", startupBaseline)
+        ->Unit(benchmark::kMillisecond)
+        ->UseRealTime();
+    // The window's own share: the same start-up in a folder with no data.
+    benchmark::RegisterBenchmark("startupEmpty/ours",
+                                 [](benchmark::State& s) {
+                                     static const std::string empty = makeFolder("startup-empty");
+                                     startupOurs(s, empty);
+                                 })
+        ->Unit(benchmark::kMillisecond)
+        ->UseRealTime();
+    benchmark::RegisterBenchmark("startupEmpty/baseline", startupBaseline)
         ->Unit(benchmark::kMillisecond)
         ->UseRealTime();
     return true;

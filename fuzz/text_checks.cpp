@@ -7,6 +7,7 @@
 #include "fuzz_input.h"
 #include "store/english_part.h"
 #include "text/encoding.h"
+#include "text/platform/platform.h"
 #include "text/text.h"
 
 namespace dedidore::fuzz {
@@ -189,6 +190,14 @@ std::string checkText(std::string_view data) {
     if (isLeadByteAt(text, 0) != leadFirst || isLeadByteAt(text, -1) ||
         isLeadByteAt(text, length)) {
         return "isLeadByteAt(" + quoted(text) + ") is wrong";
+    }
+
+    // The conversions' shortcuts give what the platform's converter gives.
+    if (gbkToUtf8Exact(text) != platform::gb18030ToUtf8(text, {})) {
+        return "gbkToUtf8Exact(" + quoted(text) + ") differs from the platform's conversion";
+    }
+    if (gbkToUtf8(text) != platform::gb18030ToUtf8(text, "\xEF\xBF\xBD").value_or("")) {
+        return "gbkToUtf8(" + quoted(text) + ") differs from the platform's conversion";
     }
 
     // Names travel to the file system and back through these conversions.

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include "text/platform/platform.h"
+
 namespace dedidore {
 namespace {
 
@@ -33,6 +35,36 @@ TEST(Encoding, DisplayConversionReplacesWhatDoesNotConvert) {
     EXPECT_EQ(gbkToUtf8("\x80z"), "\xEF\xBF\xBDz");
     EXPECT_EQ(utf8ToGbk("x\xFFy"), "x?y");
     EXPECT_EQ(gbkToUtf8(""), "");
+}
+
+// Two-byte characters take a shortcut past the platform's converter; what
+// comes out must be the converter's own, alone and among other bytes.
+TEST(Encoding, EveryTwoByteCharacterConvertsAsThePlatformConvertsIt) {
+    for (int lead = 0x80; lead <= 0xFF; ++lead) {
+        for (int trail = 0x00; trail <= 0xFF; ++trail) {
+            const std::string pair{static_cast<char>(lead), static_cast<char>(trail)};
+            ASSERT_EQ(gbkToUtf8Exact(pair), platform::gb18030ToUtf8(pair, {}))
+                << std::hex << lead << " " << trail;
+            ASSERT_EQ(gbkToUtf8(pair), platform::gb18030ToUtf8(pair, "\xEF\xBF\xBD"))
+                << std::hex << lead << " " << trail;
+        }
+    }
+}
+
+TEST(Encoding, MixedTextsConvertAsThePlatformConvertsThem) {
+    const std::string fourByte = *utf8ToGbkExact("\xF0\x9F\x98\x80"); // an emoji
+    for (const std::string& text : {
+             std::string("tag1\xA3\xAC\xB1\xEA\xC7\xA9"), // tag1，标签
+             "\xB1\xEA" + fourByte + "x",                 // a four-byte character inside
+             std::string("a\xB1\xEA\x80\xB1"),            // a lone 0x80, then a cut character
+             std::string("\xFF\xB1\xEA"),                 // 0xFF is no lead byte
+             std::string("\xB1\x7F\xB1\xEA"),             // 0x7F is no trail byte
+             std::string("\x81\x40\xFE\xFE\xA1\xA1"),     // the range's corners
+         }) {
+        EXPECT_EQ(gbkToUtf8Exact(text), platform::gb18030ToUtf8(text, {})) << text;
+        EXPECT_EQ(gbkToUtf8(text), platform::gb18030ToUtf8(text, "\xEF\xBF\xBD").value_or(""))
+            << text;
+    }
 }
 
 TEST(Encoding, FileSystemNamesAreUtf8) {
