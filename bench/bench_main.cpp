@@ -25,7 +25,12 @@ public:
                                                  : run.time_unit == benchmark::kMicrosecond ? 1e-3
                                                  : run.time_unit == benchmark::kNanosecond  ? 1e-6
                                                                                             : 1e3);
-                times[run.run_name.function_name] = ms;
+                // The fastest repetition: what the work costs when nothing
+                // else on the machine gets in its way, for both sides alike.
+                const auto [entry, added] = times.try_emplace(run.run_name.function_name, ms);
+                if (!added && ms < entry->second) {
+                    entry->second = ms;
+                }
             }
         }
     }

@@ -11,5 +11,6 @@ cmake -S . -B build/bench -G Ninja -DCMAKE_BUILD_TYPE=Release -DDEDIDORE_BUILD_T
   -DDEDIDORE_BUILD_BENCH=ON >/dev/null
 cmake --build build/bench -j "$(nproc)" --target dedidore_bench >/dev/null
 export QT_QPA_PLATFORM=${QT_QPA_PLATFORM:-offscreen}
-./build/bench/bench/dedidore_bench --benchmark_color=false "$@"
+# Each benchmark runs three times; the table takes the fastest of each.
+./build/bench/bench/dedidore_bench --benchmark_color=false --benchmark_repetitions=3 "$@"
 ./build/bench/bench/dedidore_bench --peak-memory
