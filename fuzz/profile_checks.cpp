@@ -17,6 +17,9 @@
 namespace dedidore::fuzz {
 namespace {
 
+// The reader's rules for blanks, names and values, restated here rather than
+// shared with it: a change to the reader's rules then fails this check
+// instead of quietly changing what the check expects.
 bool isBlank(char c) {
     return c == ' ' || c == '\t';
 }
