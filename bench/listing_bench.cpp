@@ -1,5 +1,6 @@
 // Image listing for a tag, end to end, against a bare scan of the same folders.
 #include <QTest>
+#include <algorithm>
 #include <benchmark/benchmark.h>
 #include <dirent.h>
 #include <memory>
@@ -60,27 +61,32 @@ void listingOurs(benchmark::State& state) {
     }
 }
 
-// The bare cost: enumerate both folders and make the same two substring
-// tests per name, keeping the matches; no conversion, no widget.
+// The bare cost: enumerate both folders, sort each folder's "*.png" names
+// by their bytes and make the same two substring tests per name, keeping the
+// matches; no conversion, no widget.
 void listingBaseline(benchmark::State& state) {
     ListingData& listing = data();
     const std::string key = "blue eyes";
     for (auto _ : state) {
         std::vector<std::string> names;
         for (const std::string& folder : {listing.reference, listing.second}) {
+            std::vector<std::string> pictures;
             DIR* directory = ::opendir(fileSystemName(folder)->c_str());
             while (dirent* entry = ::readdir(directory)) {
                 const std::string_view name(entry->d_name);
-                if (name.size() < 4 || name.substr(name.size() - 4) != ".png") {
-                    continue;
-                }
-                const std::string_view prompt = name.substr(0, name.find('.'));
-                if (name.find(key) != std::string_view::npos ||
-                    std::string_view(key).find(prompt) != std::string_view::npos) {
-                    names.emplace_back(name);
+                if (name.size() >= 4 && name.substr(name.size() - 4) == ".png") {
+                    pictures.emplace_back(name);
                 }
             }
             ::closedir(directory);
+            std::sort(pictures.begin(), pictures.end());
+            for (std::string& name : pictures) {
+                const std::string_view prompt = std::string_view(name).substr(0, name.find('.'));
+                if (name.find(key) != std::string::npos ||
+                    std::string_view(key).find(prompt) != std::string_view::npos) {
+                    names.push_back(std::move(name));
+                }
+            }
         }
         benchmark::DoNotOptimize(names);
     }

@@ -69,6 +69,28 @@ TEST(FindFile, ListsMatchingFilesOrFolders) {
     EXPECT_EQ(listAll(dir.file("missing/*.ini"), SearchFilter::Files), TextArray{});
 }
 
+TEST(FindFile, DeliversNamesInTheOrderWindowsListsThem) {
+    // Created in an order of their own; a folder among them is skipped in place.
+    const TextArray expected = {"10.png",           "9.png",     "Apple.png",
+                                "apple.png",        "Zebra.png", "zipper.png",
+                                "zipper_dress.png", "_x.png",    gbk(u8"人物.png"),
+                                gbk(u8"动物.png")};
+    TempFolder dir;
+    for (std::size_t i = 0; i < expected.size(); ++i) {
+        putFile(dir.file(expected[(i * 3) % expected.size()]), "");
+    }
+    makeFolder(dir.file("b.png"));
+    putFile(dir.file("notes.txt"), "");
+
+    TextArray delivered;
+    FileSearch search;
+    for (Text name = findFile(dir.file("*.png"), SearchFilter::Files, search); !name.empty();
+         name = findFile("", SearchFilter::Files, search)) {
+        delivered.push_back(name);
+    }
+    EXPECT_EQ(delivered, expected);
+}
+
 TEST(FindFile, PatternWithoutWildcardsNamesOneEntry) {
     TempFolder dir;
     putFile(dir.file("file.png"), "");

@@ -11,16 +11,35 @@ namespace {
 // two-byte character keeps its value. Comparing folded texts byte by byte
 // then compares them character by character, since a lead byte (0x80 and
 // above) never equals a one-byte character.
+//
+// The full-width comma that joins a tag's two parts becomes the byte 0, ahead
+// of every character, so "zipper，拉链" comes right before "zipper_dress，...";
+// the bytes 0 and 1 themselves become 1 0 and 1 1 to keep their places after it.
 void appendFolded(Text& out, std::string_view text) {
     const std::size_t start = out.size();
-    out.append(text);
-    for (std::size_t i = start; i < out.size();) {
-        const std::size_t step = characterLength(out, i);
-        if (step == 1 && out[i] >= 'A' && out[i] <= 'Z') {
-            out[i] = static_cast<char>(out[i] - 'A' + 'a');
+    out.resize(start + 2 * text.size()); // the most: every byte a 0 or a 1
+    std::size_t to = start;
+    for (std::size_t i = 0; i < text.size();) {
+        const std::size_t step = characterLength(text, i);
+        const char c = text[i];
+        if (step == 2) {
+            if (c == '\xA3' && text[i + 1] == '\xAC') {
+                out[to++] = '\0';
+            } else {
+                out[to++] = c;
+                out[to++] = text[i + 1];
+            }
+        } else if (c >= 'A' && c <= 'Z') {
+            out[to++] = static_cast<char>(c - 'A' + 'a');
+        } else {
+            if (c == '\0' || c == '\1') {
+                out[to++] = '\1';
+            }
+            out[to++] = c;
         }
         i += step;
     }
+    out.resize(to);
 }
 
 Text foldedForOrder(std::string_view text) {
@@ -52,14 +71,15 @@ void sortForList(TextArray& items) {
         total += item.size();
     }
     Text folded;
-    folded.reserve(total);
+    folded.reserve(2 * total);
     std::vector<Entry> entries;
     entries.reserve(items.size());
     for (std::size_t i = 0; i < items.size(); ++i) {
-        entries.push_back({static_cast<std::uint32_t>(folded.size()),
-                           static_cast<std::uint32_t>(items[i].size()),
-                           static_cast<std::uint32_t>(i)});
+        const std::size_t offset = folded.size();
         appendFolded(folded, items[i]);
+        entries.push_back({static_cast<std::uint32_t>(offset),
+                           static_cast<std::uint32_t>(folded.size() - offset),
+                           static_cast<std::uint32_t>(i)});
     }
     const std::string_view all(folded);
     std::sort(entries.begin(), entries.end(), [&](const Entry& a, const Entry& b) {

@@ -1,7 +1,8 @@
 // The order of the sorted tag list: ascending, ASCII letters without regard
 // to case, like the sorted list controls users know from Windows. Two-byte
 // characters compare by their GBK codes, which orders common Chinese
-// characters by pinyin.
+// characters by pinyin; the full-width comma "，" between a tag's two parts
+// comes before every other character, so a tag precedes its longer relatives.
 #pragma once
 
 #include <string_view>

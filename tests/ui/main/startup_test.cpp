@@ -77,24 +77,26 @@ TEST_F(MainWindowTest, WithoutDatabasesEverythingStartsEmpty) {
 }
 
 TEST_F(MainWindowTest, SeveralDatabasesSelectTheFirstDeliveredAndItsFirstCategoryAndTag) {
-    putText(u8"动物.ini", u8"[其他]\r\n所有分类=猫科；犬科；\r\n[tag集]\r\n"
-                          u8"猫科=tiger，老虎；Cat，猫；\r\n犬科=dog，狗；\r\n");
+    // Listed as Windows lists an NTFS folder: upcased, so "z" comes before
+    // "_", and Chinese by code point, so 人 (U+4EBA) before 动 (U+52A8).
+    putText(u8"动物.ini", u8"[其他]\r\n所有分类=犬科；\r\n[tag集]\r\n犬科=dog，狗；\r\n");
     putText(u8"人物.ini", u8"[其他]\r\n所有分类=女孩；\r\n[tag集]\r\n女孩=solo，单人；\r\n");
+    putText(u8"_旧.ini", u8"");
+    putText(u8"zoo.ini", u8"[其他]\r\n所有分类=猫科；犬科；\r\n[tag集]\r\n"
+                         u8"猫科=tiger，老虎；Cat，猫；\r\n犬科=dog，狗；\r\n");
     start();
     auto* databases = control<QComboBox>("组合框1");
-    ASSERT_EQ(databases->count(), 2);
-    EXPECT_EQ(databases->currentIndex(), 0);
-    const bool animalsFirst = databases->itemText(0) == qs(u8"动物.ini");
-    if (animalsFirst) {
-        EXPECT_EQ(entries("列表框1"), QStringList({qs(u8"猫科"), qs(u8"犬科")}));
-        EXPECT_EQ(currentEntry("列表框1"), qs(u8"猫科"));
-        EXPECT_EQ(entries("列表框2"), QStringList({qs(u8"Cat，猫"), qs(u8"tiger，老虎")}));
-        EXPECT_EQ(currentEntry("列表框2"), qs(u8"Cat，猫"));
-        EXPECT_EQ(labelText("标签8"), qs(u8"Cat，猫"));
-    } else {
-        EXPECT_EQ(entries("列表框1"), QStringList({qs(u8"女孩")}));
-        EXPECT_EQ(labelText("标签8"), qs(u8"solo，单人"));
+    QStringList names;
+    for (int i = 0; i < databases->count(); ++i) {
+        names.append(databases->itemText(i));
     }
+    EXPECT_EQ(names, QStringList({"zoo.ini", qs(u8"_旧.ini"), qs(u8"人物.ini"), qs(u8"动物.ini")}));
+    EXPECT_EQ(databases->currentIndex(), 0);
+    EXPECT_EQ(entries("列表框1"), QStringList({qs(u8"猫科"), qs(u8"犬科")}));
+    EXPECT_EQ(currentEntry("列表框1"), qs(u8"猫科"));
+    EXPECT_EQ(entries("列表框2"), QStringList({qs(u8"Cat，猫"), qs(u8"tiger，老虎")}));
+    EXPECT_EQ(currentEntry("列表框2"), qs(u8"Cat，猫"));
+    EXPECT_EQ(labelText("标签8"), qs(u8"Cat，猫"));
 }
 
 TEST_F(MainWindowTest, RefreshListsADatabaseAddedByHandAndSelectsTheFirstAgain) {

@@ -2,8 +2,12 @@
 #include <dirent.h>
 #include <sys/stat.h>
 
+#include <cstdint>
+#include <vector>
+
 #include "text/encoding.h"
 #include "text/file_search.h"
+#include "text/name_order.h"
 #include "text/platform/platform.h"
 
 namespace dedidore::platform {
@@ -24,38 +28,64 @@ bool exists(const std::string& path) {
     return ::stat(path.c_str(), &info) == 0;
 }
 
-// The entries of one folder whose names match a wildcard pattern.
+// The entries of one folder whose names match a wildcard pattern, read whole
+// and delivered in the order NTFS keeps them in, so that lists made from a
+// folder read the same on every system and not in the file system's hash order.
 class DirectoryListing : public EntryListing {
 public:
-    DirectoryListing(DIR* directory, std::string folder, std::string pattern)
-        : directory_(directory), folder_(std::move(folder)), pattern_(std::move(pattern)) {}
-    ~DirectoryListing() override { ::closedir(directory_); }
-    DirectoryListing(const DirectoryListing&) = delete;
-    DirectoryListing& operator=(const DirectoryListing&) = delete;
-
-    bool next(FolderEntry& entry) override {
-        while (dirent* found = ::readdir(directory_)) {
+    DirectoryListing(DIR* directory, std::string folder, std::string_view pattern)
+        : folder_(std::move(folder)) {
+        while (dirent* found = ::readdir(directory)) {
             const std::string_view name(found->d_name);
-            if (name == "." || name == ".." || !wildcardMatches(pattern_, name)) {
+            if (name == "." || name == ".." || !wildcardMatches(pattern, name)) {
                 continue;
             }
-            entry.name.assign(name);
-            if (found->d_type == DT_DIR) {
-                entry.isFolder = true;
-            } else if (found->d_type == DT_UNKNOWN || found->d_type == DT_LNK) {
-                entry.isFolder = isFolder(folder_ + entry.name);
-            } else {
-                entry.isFolder = false;
-            }
-            return true;
+            entries_.push_back({static_cast<std::uint32_t>(names_.size()),
+                                static_cast<std::uint32_t>(name.size()), found->d_type});
+            names_.append(name);
         }
-        return false;
+        ::closedir(directory);
+        std::vector<std::string_view> names;
+        names.reserve(entries_.size());
+        for (const Entry& entry : entries_) {
+            names.push_back(nameOf(entry));
+        }
+        order_ = nameOrder(names);
+    }
+
+    bool next(FolderEntry& entry) override {
+        if (position_ == order_.size()) {
+            return false;
+        }
+        const Entry& found = entries_[order_[position_++]];
+        entry.name.assign(nameOf(found));
+        if (found.type == DT_DIR) {
+            entry.isFolder = true;
+        } else if (found.type == DT_UNKNOWN || found.type == DT_LNK) {
+            entry.isFolder = isFolder(folder_ + entry.name);
+        } else {
+            entry.isFolder = false;
+        }
+        return true;
     }
 
 private:
-    DIR* directory_;
-    std::string folder_;  // with a trailing separator, or empty
-    std::string pattern_; // the last component of the pattern
+    // One matching name, kept in names_ with the others.
+    struct Entry {
+        std::uint32_t offset;
+        std::uint32_t length;
+        unsigned char type; // d_type
+    };
+
+    std::string_view nameOf(const Entry& entry) const {
+        return std::string_view(names_).substr(entry.offset, entry.length);
+    }
+
+    std::string folder_; // with a trailing separator, or empty
+    std::string names_;
+    std::vector<Entry> entries_;
+    std::vector<std::uint32_t> order_;
+    std::size_t position_ = 0;
 };
 
 // The one entry that a pattern without wildcards names.
@@ -103,7 +133,7 @@ std::unique_ptr<EntryListing> listEntries(std::string_view pattern) {
     if (directory == nullptr) {
         return nullptr;
     }
-    return std::make_unique<DirectoryListing>(directory, std::move(folder), std::move(last));
+    return std::make_unique<DirectoryListing>(directory, std::move(folder), last);
 }
 
 } // namespace dedidore::platform
