@@ -57,4 +57,12 @@ bool createDirectory(std::string_view path) {
     return platform::makeFolder(path);
 }
 
+bool isFile(std::string_view path) {
+    return !path.empty() && platform::entryKind(path) == platform::EntryKind::File;
+}
+
+bool isFolder(std::string_view path) {
+    return !path.empty() && platform::entryKind(path) == platform::EntryKind::Folder;
+}
+
 } // namespace dedidore

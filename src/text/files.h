@@ -28,6 +28,8 @@ Text runDirectory();
 bool setCurrentDirectory(std::string_view path);
 
 // The whole file; empty when the path is empty or the file cannot be read.
+// Only regular files are read: a pipe or a device (or a link to one) reads as
+// nothing, at once, rather than waiting for a writer or reading forever.
 Bytes readFile(std::string_view path);
 
 // The whole file, the empty sequence for a file that does not exist, and
@@ -46,5 +48,12 @@ bool writeFileParts(std::string_view path, std::initializer_list<std::string_vie
 
 // Creates that one folder; false when it exists or cannot be made.
 bool createDirectory(std::string_view path);
+
+// Whether the entry of exactly that name exists and is not a folder (a file as
+// findFile's files filter counts one) or is a folder. Unlike findFile, "*" and
+// "?" are plain characters here: a name may hold them on POSIX systems, and
+// "what?.png" must not be answered by "whatX.png". False for the empty path.
+bool isFile(std::string_view path);
+bool isFolder(std::string_view path);
 
 } // namespace dedidore

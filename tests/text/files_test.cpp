@@ -146,5 +146,41 @@ TEST(CreateDirectory, CreatesOneFolderOnly) {
     EXPECT_FALSE(createDirectory(""));
 }
 
+TEST(IsFileAndIsFolder, AskAboutTheExactNameOnly) {
+    TempFolder dir;
+    putFile(dir.file("whatX s-1.png"), "");
+    putFile(dir.file("a*b.png"), "");
+    putFile(dir.file(gbk(u8"参考图?")), "");
+    makeFolder(dir.file("sub"));
+    ASSERT_EQ(::mkfifo(nativePath(dir.file("pipe.png")).c_str(), 0644), 0);
+    ASSERT_EQ(::symlink("sub", nativePath(dir.file("link")).c_str()), 0);
+    ASSERT_EQ(::symlink("missing", nativePath(dir.file("dangling")).c_str()), 0);
+    struct Case {
+        std::string path;
+        bool file, folder;
+    };
+    const Case cases[] = {
+        {dir.file("whatX s-1.png"), true, false},
+        {dir.file("what? s-1.png"), false, false}, // no wildcard matching
+        {dir.file("what* s-1.png"), false, false},
+        {dir.file("*"), false, false},
+        {dir.file("a*b.png"), true, false}, // a wildcard that is part of the name
+        {dir.file(gbk(u8"参考图?")), true, false},
+        {dir.file("su?"), false, false},
+        {dir.file("sub"), false, true},
+        {dir.file("link"), false, true}, // the link is followed
+        {dir.file("dangling"), false, false},
+        {dir.file("pipe.png"), true, false}, // anything but a folder is a file
+        {dir.file("missing"), false, false},
+        {dir.file("missing/x"), false, false},
+        {dir.path(), false, true},
+        {"", false, false},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(isFile(c.path), c.file) << c.path;
+        EXPECT_EQ(isFolder(c.path), c.folder) << c.path;
+    }
+}
+
 } // namespace
 } // namespace dedidore

@@ -30,7 +30,8 @@ Text executableFolder();
 // root of the file system (the folder of an executable that sits at the root).
 bool changeCurrentFolder(std::string_view path);
 
-// The whole file, or nullopt when it cannot be read; absent tells whether it
+// The whole file, or nullopt when it cannot be read or is not a regular file
+// (which is never opened in a way that could wait); absent tells whether it
 // does not exist at all. path is not empty.
 std::optional<Bytes> readWholeFile(std::string_view path, bool& absent);
 
@@ -41,13 +42,21 @@ bool replaceFile(std::string_view path, std::initializer_list<std::string_view> 
 // Creates that one folder. path is not empty.
 bool makeFolder(std::string_view path);
 
+enum class EntryKind { Missing, File, Folder };
+
+// What the entry of exactly that name is, following symbolic links; anything
+// that is not a folder is a File. path is not empty.
+EntryKind entryKind(std::string_view path);
+
 // One entry of a folder, named as the file system names it, in UTF-8.
 struct FolderEntry {
     std::string name;
     bool isFolder = false;
 };
 
-// The open enumeration of the entries that match one pattern.
+// The open enumeration of the entries that match one pattern. On Windows the
+// entries come in the file system's own order, which on NTFS is that of
+// nameOrderLess (text/name_order.h); elsewhere they are sorted to match it.
 class EntryListing {
 public:
     virtual ~EntryListing() = default;

@@ -43,9 +43,10 @@ void folderPass(std::string_view folderPattern, std::string_view key, FileSearch
     }
 }
 
-bool secondFolderInUse(std::string_view caption, FileSearch& search) {
-    return compareText(caption, kNoSecondFolder) != 0 &&
-           !findFile(caption, SearchFilter::Folders, search).empty();
+bool secondFolderInUse(std::string_view caption) {
+    // The path itself, not a pattern: a caption ending in "what?" must not be
+    // taken as existing because a folder "whatX" does.
+    return compareText(caption, kNoSecondFolder) != 0 && isFolder(caption);
 }
 
 TextArray listReferenceImages(std::string_view runDirectory, std::string_view secondFolder,
@@ -54,7 +55,7 @@ TextArray listReferenceImages(std::string_view runDirectory, std::string_view se
     FileSearch search;
     folderPass(joinTexts(referenceFolder(runDirectory), kPathSeparator, "*.png"), key, search,
                foundName, names);
-    if (secondFolderInUse(secondFolder, search)) {
+    if (secondFolderInUse(secondFolder)) {
         folderPass(joinTexts(secondFolder, kPathSeparator, "*.png"), key, search, foundName, names);
     }
     closeSearch(search);
@@ -63,9 +64,10 @@ TextArray listReferenceImages(std::string_view runDirectory, std::string_view se
 
 Text imagePath(std::string_view runDirectory, std::string_view secondFolder,
                std::string_view name) {
-    FileSearch search;
+    // The exact name: "what? s-1.png" from the second folder is not the
+    // reference folder's "whatX s-1.png".
     const Text inReferenceFolder = joinTexts(referenceFolder(runDirectory), kPathSeparator, name);
-    if (!findFile(inReferenceFolder, SearchFilter::Files, search).empty()) {
+    if (isFile(inReferenceFolder)) {
         return inReferenceFolder;
     }
     return joinTexts(secondFolder, kPathSeparator, name);

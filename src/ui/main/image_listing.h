@@ -26,7 +26,7 @@ void folderPass(std::string_view folderPattern, std::string_view key, FileSearch
                 Text& foundName, TextArray& names);
 
 // The caption names a folder other than "无" that exists.
-bool secondFolderInUse(std::string_view caption, FileSearch& search);
+bool secondFolderInUse(std::string_view caption);
 
 // Both passes: the reference folder's matches, then the second folder's.
 TextArray listReferenceImages(std::string_view runDirectory, std::string_view secondFolder,

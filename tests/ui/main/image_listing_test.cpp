@@ -108,6 +108,37 @@ TEST_F(ListingTest, SecondFolderIsUsedOnlyWhenItIsAnExistingFolder) {
     }
 }
 
+TEST_F(ListingTest, WildcardsInANameOrFolderAreNoPattern) {
+    // On POSIX systems "?" and "*" are characters of a name like any other.
+    image(reference, u8"whatX s-1.png");
+    image(reference, u8"ab.png");
+    image(second, u8"what? s-1.png");
+    image(second, u8"a*.png");
+    struct Case {
+        std::u8string name;
+        const std::string& shownFrom;
+    };
+    const Case cases[] = {
+        {u8"what? s-1.png", second},
+        {u8"a*.png", second},
+        {u8"whatX s-1.png", reference},
+        {u8"ab.png", reference},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(imagePath(dir.path(), second, gbk(c.name)), c.shownFrom + "/" + gbk(c.name));
+    }
+
+    const std::string literal = dir.file("a?");
+    makeFolder(literal);
+    image(literal, u8"q.png");
+    EXPECT_TRUE(secondFolderInUse(literal));
+    EXPECT_EQ(listed(literal, u8"q"), TextArray{"q.png"});
+    for (const std::string& pattern :
+         {dir.file(gbk(u8"第?")), dir.file(gbk(u8"第*")), dir.file("*"), dir.file("a*")}) {
+        EXPECT_FALSE(secondFolderInUse(pattern)) << pattern;
+    }
+}
+
 TEST_F(ListingTest, EmptyKeyListsEverythingAndAMissingReferenceFolderNothing) {
     image(reference, u8".png");
     image(reference, u8"x s-1.png");

@@ -172,6 +172,20 @@ TEST_F(ReferenceImagesTest, ContentDecidesTheFormatAndAVanishedFileShowsNothing)
     EXPECT_EQ(prompt(), "gone");
 }
 
+TEST_F(ReferenceImagesTest, APictureOfTheSecondFolderIsReadFromThereDespiteAWildcardMatch) {
+    image(reference, u8"whatX s-1.png", "reference bytes");
+    image(second, u8"what? s-1.png", "second bytes");
+    putFile(pathOf(u8"存档.ini"), gbk(u8"[其他]\r\n第二参考图文件夹=") + second + "\r\n");
+    start();
+    const QStringList names = entries("列表框3");
+    ASSERT_EQ(names.size(), 2);
+    clickEntry("列表框3", static_cast<int>(names.indexOf("what? s-1.png")));
+    EXPECT_EQ(picture()->picture(), "second bytes");
+    EXPECT_EQ(prompt(), "what?");
+    clickEntry("列表框3", static_cast<int>(names.indexOf("whatX s-1.png")));
+    EXPECT_EQ(picture()->picture(), "reference bytes");
+}
+
 } // namespace
 } // namespace dedidore::test
 

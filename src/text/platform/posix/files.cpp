@@ -101,13 +101,29 @@ std::optional<Bytes> readWholeFile(std::string_view path, bool& absent) {
     if (!native) {
         return std::nullopt;
     }
-    FileDescriptor fd(::open(native->c_str(), O_RDONLY | O_CLOEXEC));
+    // Only a regular file is opened: opening a named pipe waits for a writer,
+    // and opening a device may do something (rewind a tape, take a terminal).
+    struct stat info {};
+    if (::stat(native->c_str(), &info) != 0) {
+        absent = errno == ENOENT || errno == ENOTDIR;
+        return std::nullopt;
+    }
+    if (!S_ISREG(info.st_mode)) {
+        return std::nullopt;
+    }
+    // Without waiting still, as the entry may have been replaced since stat.
+    FileDescriptor fd(::open(native->c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
     if (fd.get() < 0) {
         absent = errno == ENOENT || errno == ENOTDIR;
         return std::nullopt;
     }
-    struct stat info {};
     if (::fstat(fd.get(), &info) != 0 || !S_ISREG(info.st_mode)) {
+        return std::nullopt;
+    }
+    // The flag was for the open only: reads wait as usual, also on a file
+    // system that passes the flag on (FUSE does).
+    const int flags = ::fcntl(fd.get(), F_GETFL);
+    if (flags == -1 || ::fcntl(fd.get(), F_SETFL, flags & ~O_NONBLOCK) == -1) {
         return std::nullopt;
     }
     Bytes bytes;
@@ -196,6 +212,15 @@ bool makeFolder(std::string_view path) {
         return false;
     }
     return ::mkdir(native->c_str(), 0777) == 0;
+}
+
+EntryKind entryKind(std::string_view path) {
+    const auto native = fileSystemName(path);
+    struct stat info {};
+    if (!native || ::stat(native->c_str(), &info) != 0) {
+        return EntryKind::Missing;
+    }
+    return S_ISDIR(info.st_mode) ? EntryKind::Folder : EntryKind::File;
 }
 
 } // namespace dedidore::platform

@@ -108,6 +108,8 @@ std::optional<Bytes> readWholeFile(std::string_view path, bool& absent) {
         absent = error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND;
         return std::nullopt;
     }
+    // A device name such as CON, or a pipe, is no disk file: reading it could
+    // wait for input for ever, so it reads as nothing.
     LARGE_INTEGER size{};
     if (::GetFileType(file.get()) != FILE_TYPE_DISK || !::GetFileSizeEx(file.get(), &size)) {
         return std::nullopt;
@@ -192,6 +194,16 @@ bool replaceFile(std::string_view path, std::initializer_list<std::string_view> 
 bool makeFolder(std::string_view path) {
     const auto wide = widePath(path);
     return wide && ::CreateDirectoryW(wide->c_str(), nullptr) != FALSE;
+}
+
+EntryKind entryKind(std::string_view path) {
+    // The attributes of the one name, where FindFirstFileW would match a pattern.
+    const auto wide = widePath(path);
+    const DWORD attributes = wide ? ::GetFileAttributesW(wide->c_str()) : INVALID_FILE_ATTRIBUTES;
+    if (attributes == INVALID_FILE_ATTRIBUTES) {
+        return EntryKind::Missing;
+    }
+    return (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0 ? EntryKind::Folder : EntryKind::File;
 }
 
 } // namespace dedidore::platform
