@@ -41,6 +41,11 @@ std::string_view skipControlBytes(std::string_view text) {
     return text;
 }
 
+// A section or key name as reads and writes look it up.
+std::string_view nameAsRead(std::string_view name) {
+    return trimBlanks(skipControlBytes(name));
+}
+
 // What a written value reads back as: blanks trimmed, then one pair of
 // matching quotation marks taken off.
 std::string valueAsRead(std::string_view value) {
@@ -62,8 +67,8 @@ char foldAscii(char c) {
 
 // Names are compared character by character, ASCII letters without case.
 bool sameName(std::string_view a, std::string_view b) {
-    a = trimBlanks(a);
-    b = trimBlanks(b);
+    a = nameAsRead(a);
+    b = nameAsRead(b);
     if (a.size() != b.size()) {
         return false;
     }
@@ -98,12 +103,12 @@ bool holds(std::string_view text, std::string_view bytes) {
 bool refusalExplained(std::string_view section, std::string_view key, std::string_view value,
                       std::string_view content) {
     const std::string_view breaks("\r\n\0", 3);
-    const std::string_view s = trimBlanks(section);
-    const std::string_view k = trimBlanks(key);
-    return s.empty() || k.empty() || holds(section, breaks) || holds(key, breaks) ||
-           holds(value, breaks) || holds(s, "]") || k.front() == '[' || k.front() == ';' ||
-           holds(k, "=") || endsInLoneHighByte(s) || endsInLoneHighByte(k) ||
-           content.starts_with("\xFF\xFE") || content.starts_with("\xFE\xFF");
+    const std::string_view s = nameAsRead(section);
+    const std::string_view k = nameAsRead(key);
+    return s.empty() || k.empty() || holds(s, breaks) || holds(k, breaks) || holds(value, breaks) ||
+           holds(s, "]") || k.front() == '[' || k.front() == ';' || holds(k, "=") ||
+           endsInLoneHighByte(s) || endsInLoneHighByte(k) || content.starts_with("\xFF\xFE") ||
+           content.starts_with("\xFE\xFF");
 }
 
 struct Name {

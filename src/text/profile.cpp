@@ -27,6 +27,27 @@ std::string_view skipControlBytes(std::string_view text) {
     return text;
 }
 
+bool holdsLineBreakOrZero(std::string_view text);
+bool endsInLoneHighByte(std::string_view name);
+std::size_t findCharacter(std::string_view text, char c);
+
+} // namespace
+
+std::string_view profileName(std::string_view name) {
+    // What the reader skips, the writer skips too: a name written with a
+    // leading vertical tab must land on the line that a read of it finds.
+    return trimBlanks(skipControlBytes(name));
+}
+
+bool isWritableKey(std::string_view key) {
+    const std::string_view name = profileName(key);
+    return !name.empty() && !holdsLineBreakOrZero(name) && !endsInLoneHighByte(name) &&
+           name.front() != '[' && name.front() != ';' &&
+           findCharacter(name, '=') == std::string_view::npos;
+}
+
+namespace {
+
 char foldAscii(char c) {
     return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;
 }
@@ -242,32 +263,17 @@ bool endsInLoneHighByte(std::string_view name) {
 }
 
 bool writableNames(std::string_view section, std::string_view key, std::string_view value) {
-    const std::string_view trimmedSection = trimBlanks(section);
-    const std::string_view trimmedKey = trimBlanks(key);
-    if (trimmedSection.empty() || trimmedKey.empty()) {
-        return false;
-    }
-    if (holdsLineBreakOrZero(section) || holdsLineBreakOrZero(key) || holdsLineBreakOrZero(value)) {
-        return false;
-    }
-    if (endsInLoneHighByte(trimmedSection) || endsInLoneHighByte(trimmedKey)) {
-        return false;
-    }
-    if (findCharacter(trimmedSection, ']') != std::string_view::npos) {
-        return false;
-    }
-    if (trimmedKey.front() == '[' || trimmedKey.front() == ';' ||
-        findCharacter(trimmedKey, '=') != std::string_view::npos) {
-        return false;
-    }
-    return true;
+    const std::string_view name = profileName(section);
+    return !name.empty() && !holdsLineBreakOrZero(name) && !endsInLoneHighByte(name) &&
+           findCharacter(name, ']') == std::string_view::npos && isWritableKey(key) &&
+           !holdsLineBreakOrZero(value);
 }
 
 } // namespace
 
 std::optional<Text> profileValue(std::string_view content, std::string_view section,
                                  std::string_view key) {
-    const Location where = locate(content, trimBlanks(section), trimBlanks(key));
+    const Location where = locate(content, profileName(section), profileName(key));
     if (!where.keyFound) {
         return std::nullopt;
     }
@@ -289,8 +295,8 @@ std::optional<ProfileEdit> profileEdit(std::string_view content, std::string_vie
     if (!writableNames(section, key, value) || isUtf16(content)) {
         return std::nullopt;
     }
-    const std::string_view trimmedSection = trimBlanks(section);
-    const std::string_view trimmedKey = trimBlanks(key);
+    const std::string_view trimmedSection = profileName(section);
+    const std::string_view trimmedKey = profileName(key);
     const std::string_view lineBreak = lineBreakOf(content);
     const Location where = locate(content, trimmedSection, trimmedKey);
 

@@ -127,6 +127,46 @@ TEST(WithProfileValue, RefusesWhatWouldChangeTheFileStructure) {
     EXPECT_TRUE(withProfileValue("", "\xB0\x5D", "k", "v"));
 }
 
+// Writes find a name the way reads do, so what a write stores is what a read
+// of the same name finds.
+TEST(WriteProfile, WritesWhereAReadOfTheSameNameLooks) {
+    TempFolder dir;
+    const std::string file = dir.file("p.ini");
+    struct Case {
+        std::string section, key, line;
+    };
+    for (const Case& c : {
+             Case{"s",
+                  "\x0B"
+                  "b",
+                  "b=v"},
+             Case{"\x01s",
+                  "\x1F\x0C"
+                  "b",
+                  "b=v"},
+             Case{"\x0B s \t", "\r\n b", "b=v"},
+             Case{"s",
+                  "\x0B"
+                  "b\x0B",
+                  "b\x0B=v"},
+         }) {
+        putFile(file, "[s]\r\nb=old\r\n");
+        ASSERT_TRUE(writeProfile(file, c.section, c.key, "v")) << c.key;
+        EXPECT_EQ(fileBytes(file),
+                  c.line == "b=v" ? "[s]\r\nb=v\r\n" : "[s]\r\nb=old\r\n" + c.line + "\r\n")
+            << c.key;
+        EXPECT_EQ(readProfile(file, c.section, c.key), "v") << c.key;
+    }
+    // Control bytes alone name no key: nothing could read it back.
+    putFile(file, "[s]\r\n");
+    for (const std::string key : {"\x01", "\x0B\x0C ", "\r\n"}) {
+        EXPECT_FALSE(writeProfile(file, "s", key, "v"));
+        EXPECT_FALSE(isWritableKey(key));
+    }
+    EXPECT_EQ(fileBytes(file), "[s]\r\n");
+    EXPECT_FALSE(writeProfile(file, "\x01", "k", "v"));
+}
+
 TEST(ReadProfile, SkipsLeadingControlBytesAndGivesDefaults) {
     TempFolder dir;
     const std::string file = dir.file("p.ini");

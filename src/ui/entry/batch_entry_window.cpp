@@ -10,6 +10,7 @@
 
 #include "store/english_part.h"
 #include "store/tag_database.h"
+#include "text/profile.h"
 #include "ui/runtime/clipboard.h"
 #include "ui/runtime/dialogs.h"
 #include "ui/runtime/qt_text.h"
@@ -21,22 +22,12 @@ namespace {
 
 constexpr char kCrLf[] = "\r\n";
 
-std::string_view trimBlanks(std::string_view text) {
-    while (!text.empty() && (text.front() == ' ' || text.front() == '\t')) {
-        text.remove_prefix(1);
-    }
-    while (!text.empty() && (text.back() == ' ' || text.back() == '\t')) {
-        text.remove_suffix(1);
-    }
-    return text;
-}
-
 // The profile layer refuses such a key: it would read as a section header,
-// a comment, or split at its "=" into another key.
+// a comment, split at its "=" into another key, or swallow the "=" after it.
+// An entry that is empty as a key (blank or control bytes only) is allowed:
+// it only ever stands inside a list value.
 bool isUnholdableKey(std::string_view name) {
-    const std::string_view trimmed = trimBlanks(name);
-    return !trimmed.empty() &&
-           (trimmed.front() == '[' || trimmed.front() == ';' || findText(trimmed, "=") != -1);
+    return !profileName(name).empty() && !isWritableKey(name);
 }
 
 // The label is given many times what it can show, never megabytes: a label
@@ -107,7 +98,7 @@ BatchEntryWindow::BatchEntryWindow(Text entryKind, Text runDirectory, Text datab
     setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
                    Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint);
     setFixedSize(kClientWidth, kClientHeight);
-    move((screenWidth() - kOuterWidth) / 2, (screenHeight() - kOuterHeight) / 2);
+    centreOnPrimaryScreen(*this, {kOuterWidth, kOuterHeight});
     buildLayout();
     connectEvents();
 
@@ -279,7 +270,7 @@ void BatchEntryWindow::commit() {
     const Text entries = storedEntries(preview());
     const TagDatabase store(runDirectory_, database_);
 
-    if (!isCategoryEntry() && trimBlanks(category_).empty()) {
+    if (!isCategoryEntry() && profileName(category_).empty()) {
         // Tags under an empty key could never be read back.
         dialogs_.messageBox(fromQt(QStringLiteral("请先添加并选择分类！")), MessageStyle::Ok);
         return;
@@ -295,8 +286,8 @@ void BatchEntryWindow::commit() {
         refused.push_back(std::move(entry));
     }
     if (!refused.empty()) {
-        Text message = fromQt(QStringLiteral("以下名称不能以“[”或“;”开头，也不能包含“=”，"
-                                             "未保存任何内容："));
+        Text message = fromQt(QStringLiteral("以下名称不能以“[”或“;”开头，不能包含“=”，"
+                                             "也不能以半个汉字结尾，未保存任何内容："));
         for (const Text& name : refused) {
             message = joinTexts(message, kCrLf, name);
         }

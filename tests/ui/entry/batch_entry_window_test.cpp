@@ -13,6 +13,7 @@
 #include <memory>
 #include <vector>
 
+#include "store/tag_database.h"
 #include "support/gbk_literal.h"
 #include "support/scripted_dialogs.h"
 #include "support/temp_folder.h"
@@ -345,7 +346,8 @@ TEST_F(BatchEntryTest, RunsModallyUntilCommitted) {
 
 TEST_F(BatchEntryTest, TagsNeedASelectedCategory) {
     const std::string before = categoryFile(u8"");
-    for (const char8_t* category : {u8"", u8"  "}) {
+    // Blanks and control bytes alone name no key: a read skips them all.
+    for (const char8_t* category : {u8"", u8"  ", u8"\x01", u8"\x0B\t"}) {
         SCOPED_TRACE(reinterpret_cast<const char*>(category));
         writeDatabase(before);
         dialogs.messages.clear();
@@ -361,6 +363,38 @@ TEST_F(BatchEntryTest, TagsNeedASelectedCategory) {
         EXPECT_TRUE(stillOpen());
         EXPECT_EQ(window->input(), "a:b");
     }
+}
+
+// A category pasted with a leading control byte (Word's manual line break is
+// a vertical tab) shows the tags of the name after it; its commits go there
+// too, so a second commit keeps the first one's tags.
+TEST_F(BatchEntryTest, ACategoryIsWrittenWhereItIsRead) {
+    const std::string category = "\x0B"
+                                 "b";
+    writeDatabase(gbk(u8"[其他]\r\n所有分类=") + category + gbk(u8"；\r\n[tag集]\r\nb=old；\r\n"));
+    for (const char* entry : {"first", "second"}) {
+        open(kTagEntry, category);
+        typeText(inputBox(), QString::fromLatin1(entry));
+        clickOk();
+        ASSERT_TRUE(closedByCommit()) << entry;
+    }
+    EXPECT_EQ(TagDatabase(folder.path(), gbk(u8"动物.ini")).readTags(category),
+              (TextArray{"old", "first", "second"}));
+    EXPECT_EQ(storedFile(), gbk(u8"[其他]\r\n所有分类=") + category +
+                                gbk(u8"；\r\n[tag集]\r\nb=old；first；second；\r\n"));
+}
+
+TEST_F(BatchEntryTest, ACategoryEndingInACutCharacterIsRefused) {
+    const std::string before = categoryFile(u8"");
+    writeDatabase(before);
+    const std::string category = gbk(u8"人") + "\xB0";
+    open(kTagEntry, category);
+    typeText(inputBox(), QStringLiteral("a"));
+    clickOk();
+    ASSERT_EQ(dialogs.messages.size(), 1U);
+    EXPECT_NE(dialogs.messages[0].text.find(category), std::string::npos);
+    EXPECT_EQ(storedFile(), before);
+    EXPECT_TRUE(stillOpen());
 }
 
 // Names the profile format cannot hold as keys: category names key their tag
@@ -462,47 +496,56 @@ TEST_F(BatchEntryTest, TitleAndControlsFollowTheEntryKind) {
 }
 
 TEST_F(BatchEntryTest, FixedLayout) {
-    open(kTagEntry);
-    EXPECT_EQ(window->minimumSize(), window->maximumSize());
-    EXPECT_EQ(window->size(), QSize(936, 464));
-    EXPECT_FALSE(window->windowFlags().testFlag(Qt::WindowMaximizeButtonHint));
-    EXPECT_TRUE(window->windowFlags().testFlag(Qt::WindowMinimizeButtonHint));
+    for (const std::string_view kind : {kTagEntry, kCategoryEntry}) {
+        SCOPED_TRACE(kind);
+        const bool tags = kind == kTagEntry;
+        open(kind);
+        EXPECT_EQ(window->minimumSize(), window->maximumSize());
+        EXPECT_EQ(window->size(), QSize(936, 464));
+        EXPECT_FALSE(window->windowFlags().testFlag(Qt::WindowMaximizeButtonHint));
+        EXPECT_TRUE(window->windowFlags().testFlag(Qt::WindowMinimizeButtonHint));
 
-    struct Control {
-        const char8_t* name;
-        QRect geometry;
-        const char8_t* caption; // nullptr for the text boxes
-        bool visible;
-    };
-    const Control controls[] = {
-        {u8"标签2", {0, 0, 280, 24}, u8"输入内容(请用右侧按钮粘贴，勿在末尾添加分割符)", true},
-        {u8"按钮2", {616, 0, 72, 24}, u8"粘贴", true},
-        {u8"编辑框1", {0, 24, 688, 408}, nullptr, true},
-        {u8"标签3", {688, 0, 240, 24}, u8"预览(参数间；隔开,中英间，隔开即正常)", true},
-        {u8"标签4", {688, 24, 248, 440}, u8"", true},
-        {u8"标签1", {0, 432, 64, 32}, u8"参数分割符", true},
-        {u8"编辑框2", {64, 432, 96, 32}, nullptr, true},
-        {u8"选择框1", {160, 432, 72, 32}, u8"以行分割", true},
-        {u8"标签5", {456, 432, 64, 32}, u8"中英分割符", true},
-        {u8"编辑框3", {520, 432, 88, 32}, nullptr, true},
-        {u8"按钮1", {608, 432, 80, 32}, u8"确定", true},
-        {u8"标签6", {448, 8, 32, 16}, u8"\n", false},
-        {u8"标签7", {496, 0, 80, 24}, u8"\t", false},
-    };
-    for (const Control& c : controls) {
-        SCOPED_TRACE(reinterpret_cast<const char*>(c.name));
-        auto* widget = control<QWidget>(c.name);
-        ASSERT_NE(widget, nullptr);
-        EXPECT_EQ(widget->geometry(), c.geometry);
-        EXPECT_EQ(widget->isVisible(), c.visible);
-        if (c.caption == nullptr) {
-            continue;
-        }
-        if (auto* label = qobject_cast<QLabel*>(widget)) {
-            EXPECT_EQ(label->text(), q(c.caption));
-            EXPECT_EQ(label->textFormat(), Qt::PlainText);
-        } else if (auto* button = qobject_cast<QAbstractButton*>(widget)) {
-            EXPECT_EQ(button->text(), q(c.caption));
+        struct Control {
+            const char8_t* name;
+            QRect geometry;
+            const char8_t* caption; // nullptr for the text boxes
+            bool visible;
+        };
+        // Category entry differs only in the preview caption and hides the
+        // Chinese-English separator, whose caption stays.
+        const Control controls[] = {
+            {u8"标签2", {0, 0, 280, 24}, u8"输入内容(请用右侧按钮粘贴，勿在末尾添加分割符)", true},
+            {u8"按钮2", {616, 0, 72, 24}, u8"粘贴", true},
+            {u8"编辑框1", {0, 24, 688, 408}, nullptr, true},
+            {u8"标签3",
+             {688, 0, 240, 24},
+             tags ? u8"预览(参数间；隔开,中英间，隔开即正常)" : u8"预览(参数间；隔开即正常)",
+             true},
+            {u8"标签4", {688, 24, 248, 440}, u8"", true},
+            {u8"标签1", {0, 432, 64, 32}, u8"参数分割符", true},
+            {u8"编辑框2", {64, 432, 96, 32}, nullptr, true},
+            {u8"选择框1", {160, 432, 72, 32}, u8"以行分割", true},
+            {u8"标签5", {456, 432, 64, 32}, u8"中英分割符", tags},
+            {u8"编辑框3", {520, 432, 88, 32}, nullptr, tags},
+            {u8"按钮1", {608, 432, 80, 32}, u8"确定", true},
+            {u8"标签6", {448, 8, 32, 16}, u8"\n", false},
+            {u8"标签7", {496, 0, 80, 24}, u8"\t", false},
+        };
+        for (const Control& c : controls) {
+            SCOPED_TRACE(reinterpret_cast<const char*>(c.name));
+            auto* widget = control<QWidget>(c.name);
+            ASSERT_NE(widget, nullptr);
+            EXPECT_EQ(widget->geometry(), c.geometry);
+            EXPECT_EQ(widget->isVisible(), c.visible);
+            if (c.caption == nullptr) {
+                continue;
+            }
+            if (auto* label = qobject_cast<QLabel*>(widget)) {
+                EXPECT_EQ(label->text(), q(c.caption));
+                EXPECT_EQ(label->textFormat(), Qt::PlainText);
+            } else if (auto* button = qobject_cast<QAbstractButton*>(widget)) {
+                EXPECT_EQ(button->text(), q(c.caption));
+            }
         }
     }
 }
