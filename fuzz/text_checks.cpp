@@ -11,6 +11,29 @@
 #include "text/text.h"
 
 namespace dedidore::fuzz {
+
+namespace {
+
+// The platform's display of the text, with each lone 0x80 (one character by
+// itself, not the second byte of another) shown as code page 936's euro sign.
+std::string shownByCodePage936(std::string_view text) {
+    std::string shown;
+    std::size_t start = 0;
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        const auto byte = static_cast<unsigned char>(text[i]);
+        if (byte == 0x80) {
+            shown +=
+                platform::gb18030ToUtf8(text.substr(start, i - start), "\xEF\xBF\xBD").value_or("");
+            shown += "\xE2\x82\xAC";
+            start = i + 1;
+        } else if (byte > 0x80 && i + 1 < text.size()) {
+            ++i;
+        }
+    }
+    return shown + platform::gb18030ToUtf8(text.substr(start), "\xEF\xBF\xBD").value_or("");
+}
+
+} // namespace
 namespace {
 
 bool isHigh(char c) {
@@ -196,7 +219,7 @@ std::string checkText(std::string_view data) {
     if (gbkToUtf8Exact(text) != platform::gb18030ToUtf8(text, {})) {
         return "gbkToUtf8Exact(" + quoted(text) + ") differs from the platform's conversion";
     }
-    if (gbkToUtf8(text) != platform::gb18030ToUtf8(text, "\xEF\xBF\xBD").value_or("")) {
+    if (gbkToUtf8(text) != shownByCodePage936(text)) {
         return "gbkToUtf8(" + quoted(text) + ") differs from the platform's conversion";
     }
 

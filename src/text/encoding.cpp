@@ -10,6 +10,7 @@ namespace dedidore {
 namespace {
 
 constexpr char kUnicodeReplacement[] = "\xEF\xBF\xBD";
+constexpr char kEuroSign[] = "\xE2\x82\xAC";
 
 // Most names and captions are plain ASCII, which is the same in both encodings.
 bool isAscii(std::string_view text) {
@@ -142,15 +143,40 @@ std::optional<std::string> utf8ToGbkExact(std::string_view utf8) {
     return platform::utf8ToGb18030(utf8, {});
 }
 
-std::string gbkToUtf8(std::string_view gbk) {
-    if (isAscii(gbk)) {
-        return std::string(gbk);
-    }
+namespace {
+
+std::string displayed(std::string_view gbk) {
     std::string utf8;
     if (TwoByteTable::instance().convert(gbk, utf8)) {
         return utf8;
     }
     return platform::gb18030ToUtf8(gbk, kUnicodeReplacement).value_or(std::string());
+}
+
+} // namespace
+
+std::string gbkToUtf8(std::string_view gbk) {
+    if (isAscii(gbk)) {
+        return std::string(gbk);
+    }
+    // Code page 936 has one one-byte character above ASCII, 0x80 for the euro
+    // sign, which GB18030 lacks; files made on Windows may hold it.
+    if (gbk.find('\x80') == std::string_view::npos) {
+        return displayed(gbk);
+    }
+    std::string utf8;
+    std::size_t start = 0;
+    for (std::size_t i = 0; i < gbk.size();) {
+        const auto byte = static_cast<unsigned char>(gbk[i]);
+        if (byte == 0x80) {
+            utf8 += displayed(gbk.substr(start, i - start));
+            utf8 += kEuroSign;
+            start = ++i;
+        } else {
+            i += byte > 0x80 && i + 1 < gbk.size() ? 2 : 1;
+        }
+    }
+    return utf8 + displayed(gbk.substr(start));
 }
 
 std::string utf8ToGbk(std::string_view utf8) {

@@ -15,7 +15,8 @@ namespace dedidore {
 std::optional<std::string> gbkToUtf8Exact(std::string_view gbk);
 std::optional<std::string> utf8ToGbkExact(std::string_view utf8);
 
-// Display conversions: a byte that does not convert becomes U+FFFD ("?" in GBK).
+// Display conversions: a byte that does not convert becomes U+FFFD ("?" in GBK);
+// a lone 0x80 is the euro sign, as code page 936 shows it.
 std::string gbkToUtf8(std::string_view gbk);
 std::string utf8ToGbk(std::string_view utf8);
 

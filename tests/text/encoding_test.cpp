@@ -7,6 +7,8 @@
 namespace dedidore {
 namespace {
 
+const std::string kEuro = "\xE2\x82\xAC";
+
 TEST(Encoding, GbkTextRoundTripsThroughUtf8) {
     const std::string gbkText = "\xB2\xCE\xBF\xBC\xCD\xBC"; // 参考图
     const auto utf8 = gbkToUtf8Exact(gbkText);
@@ -32,7 +34,7 @@ TEST(Encoding, ExactConversionRefusesBrokenInput) {
 
 TEST(Encoding, DisplayConversionReplacesWhatDoesNotConvert) {
     EXPECT_EQ(gbkToUtf8("a\xB0"), "a\xEF\xBF\xBD");
-    EXPECT_EQ(gbkToUtf8("\x80z"), "\xEF\xBF\xBDz");
+    EXPECT_EQ(gbkToUtf8("\xFFz"), "\xEF\xBF\xBDz");
     EXPECT_EQ(utf8ToGbk("x\xFFy"), "x?y");
     EXPECT_EQ(gbkToUtf8(""), "");
 }
@@ -45,10 +47,33 @@ TEST(Encoding, EveryTwoByteCharacterConvertsAsThePlatformConvertsIt) {
             const std::string pair{static_cast<char>(lead), static_cast<char>(trail)};
             ASSERT_EQ(gbkToUtf8Exact(pair), platform::gb18030ToUtf8(pair, {}))
                 << std::hex << lead << " " << trail;
-            ASSERT_EQ(gbkToUtf8(pair), platform::gb18030ToUtf8(pair, "\xEF\xBF\xBD"))
-                << std::hex << lead << " " << trail;
+            // A lone 0x80 is shown as code page 936 shows it; everything
+            // else is the platform's own display.
+            const std::string shown =
+                lead != 0x80    ? *platform::gb18030ToUtf8(pair, "\xEF\xBF\xBD")
+                : trail == 0x80 ? kEuro + kEuro
+                                : kEuro + *platform::gb18030ToUtf8(pair.substr(1), "\xEF\xBF\xBD");
+            ASSERT_EQ(gbkToUtf8(pair), shown) << std::hex << lead << " " << trail;
         }
     }
+}
+
+TEST(Encoding, TheEuroSignOfCodePage936IsShownButNotTakenForAFileName) {
+    struct Case {
+        std::string gbk, shown;
+    };
+    for (const Case& c : {
+             Case{"\x80", kEuro},
+             Case{"a\x80z", "a" + kEuro + "z"},
+             Case{"\x80\x80", kEuro + kEuro},
+             Case{"\xB1\x80", "\xE7\x9C\xAC"}, // a trail byte 0x80 is part of its character
+             Case{"\xB1\xEA\x80\xB1", "\xE6\xA0\x87" + kEuro + "\xEF\xBF\xBD"},
+         }) {
+        EXPECT_EQ(gbkToUtf8(c.gbk), c.shown) << c.gbk;
+    }
+    EXPECT_FALSE(gbkToUtf8Exact("a\x80"));
+    // Typed by the user, it is written the way GB18030 writes it.
+    EXPECT_EQ(utf8ToGbk(kEuro), "\xA2\xE3");
 }
 
 TEST(Encoding, MixedTextsConvertAsThePlatformConvertsThem) {
@@ -56,7 +81,7 @@ TEST(Encoding, MixedTextsConvertAsThePlatformConvertsThem) {
     for (const std::string& text : {
              std::string("tag1\xA3\xAC\xB1\xEA\xC7\xA9"), // tag1，标签
              "\xB1\xEA" + fourByte + "x",                 // a four-byte character inside
-             std::string("a\xB1\xEA\x80\xB1"),            // a lone 0x80, then a cut character
+             std::string("a\xB1\xEA\xB1"),                // a cut character
              std::string("\xFF\xB1\xEA"),                 // 0xFF is no lead byte
              std::string("\xB1\x7F\xB1\xEA"),             // 0x7F is no trail byte
              std::string("\x81\x40\xFE\xFE\xA1\xA1"),     // the range's corners

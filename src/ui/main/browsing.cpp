@@ -19,14 +19,13 @@ void MainWindow::refreshDatabaseList() {
         const QSignalBlocker blocker(databaseList_);
         databaseList_->clear();
         FileSearch search;
-        QStringList names;
         for (foundName_ = findFile(joinTexts(runDirectory_, kPathSeparator, "*.ini"),
                                    SearchFilter::Files, search);
              !foundName_.empty(); foundName_ = findFile({}, SearchFilter::Files, search)) {
-            names.append(toQt(foundName_));
+            // The entry keeps the name's bytes: they are the file's key.
+            databaseList_->addItem(toQt(foundName_), QByteArray::fromStdString(foundName_));
         }
-        databaseList_->addItems(names);
-        databaseList_->setCurrentIndex(names.isEmpty() ? -1 : 0);
+        databaseList_->setCurrentIndex(databaseList_->count() == 0 ? -1 : 0);
     }
     loadCategories();
 }
@@ -44,9 +43,12 @@ void MainWindow::loadTags() {
     // The list is kept sorted; sorting once per load is what keeps a large
     // category quick to show.
     sortForList(tags);
-    tagList_->setEntries(tags);
+    tagList_->setEntries(std::move(tags));
     tagList_->selectRow(tagList_->currentRow() + 1);
     setSelectedTag(currentTag());
+    // The box shows the remark of the tag now selected, so an edit can never
+    // store another tag's remark under it. Only shown: nothing is written.
+    showRemark(database.readRemark(currentTag()));
     listImagesForTag();
 }
 
@@ -58,7 +60,7 @@ void MainWindow::tagPicked() {
 }
 
 void MainWindow::remarkChanged() {
-    const Text remark = fromQt(remarkBox_->text());
+    const Text remark = remarkText_.current(remarkBox_->text());
     if (remark.empty()) {
         return;
     }

@@ -32,7 +32,7 @@ MainWindow::MainWindow(Text runDirectory, Dialogs& dialogs, QWidget* parent)
     buildLayout();
     connectEvents();
     // Centred on the primary screen by the window's outer size.
-    move((screenWidth() - kOuterWidth) / 2, (screenHeight() - kOuterHeight) / 2);
+    centreOnPrimaryScreen(*this, {kOuterWidth, kOuterHeight});
 }
 
 MainWindow::~MainWindow() = default;
@@ -94,44 +94,61 @@ bool MainWindow::eventFilter(QObject* watched, QEvent* event) {
 
 Text MainWindow::currentDatabase() const {
     const int index = databaseList_->currentIndex();
-    return index < 0 ? Text() : fromQt(databaseList_->itemText(index));
+    // The file name as enumerated, not as the drop-down shows it.
+    return index < 0 ? Text() : Text(databaseList_->itemData(index).toByteArray().toStdString());
 }
 
 Text MainWindow::currentCategory() const {
-    return fromQt(categoryList_->entry(categoryList_->currentRow()));
+    return categoryList_->entryText(categoryList_->currentRow());
 }
 
 Text MainWindow::currentTag() const {
-    return fromQt(tagList_->entry(tagList_->currentRow()));
+    return tagList_->entryText(tagList_->currentRow());
 }
 
 Text MainWindow::selectedTag() const {
-    return fromQt(selectedTagLabel_->text());
+    return selectedTag_;
 }
 
 Text MainWindow::secondFolder() const {
-    return fromQt(secondFolderLabel_->text());
+    return secondFolder_;
 }
 
 Text MainWindow::tagSet() const {
-    return fromQt(tagSetBox_->toPlainText());
+    return tagSetText_.current(tagSetBox_->toPlainText());
+}
+
+Text MainWindow::prompt() const {
+    return promptText_.current(promptBox_->toPlainText());
 }
 
 void MainWindow::setSelectedTag(std::string_view item) {
-    selectedTagLabel_->setText(toQt(item));
+    selectedTag_ = Text(item);
+    selectedTagLabel_->setText(toQt(selectedTag_));
+}
+
+void MainWindow::setSecondFolder(std::string_view folder) {
+    secondFolder_ = Text(folder);
+    secondFolderLabel_->setText(toQt(secondFolder_));
 }
 
 void MainWindow::setTagSet(std::string_view text) {
-    tagSetBox_->setPlainText(toQt(text));
+    tagSetBox_->setPlainText(tagSetText_.hold(Text(text)));
+}
+
+void MainWindow::setPrompt(std::string_view text) {
+    promptBox_->setPlainText(promptText_.hold(Text(text)));
+}
+
+void MainWindow::showRemark(std::string_view text) {
+    const QSignalBlocker blocker(remarkBox_);
+    remarkBox_->setText(remarkText_.hold(Text(text)));
 }
 
 void MainWindow::setRemarkText(std::string_view text) {
     // Setting the box from a procedure counts as a change even when the text
     // is the same, so the change handling runs here exactly once.
-    {
-        const QSignalBlocker blocker(remarkBox_);
-        remarkBox_->setText(toQt(text));
-    }
+    showRemark(text);
     remarkChanged();
 }
 
@@ -158,7 +175,7 @@ void MainWindow::newDatabase() {
 }
 
 void MainWindow::openFullScreenViewer() {
-    if (promptBox_->toPlainText().isEmpty()) {
+    if (prompt().empty()) {
         return;
     }
     FullScreenViewer viewer(picture_->picture(), this);

@@ -1,12 +1,14 @@
 // The program's one permanent window: tag browser, tag-set composer and
 // reference images. Its procedures read the current state from the controls
-// each time; nothing else is kept between events.
+// each time; the controls hand back the GBK bytes they were given, never a
+// conversion of what they show.
 #pragma once
 
 #include <QWidget>
 
 #include "text/files.h"
 #include "text/text.h"
+#include "ui/runtime/held_text.h"
 
 class QComboBox;
 class QGroupBox;
@@ -81,6 +83,10 @@ private:
     void connectEvents();
     void setSelectedTag(std::string_view item);
     void setRemarkText(std::string_view text);
+    void showRemark(std::string_view text);
+    void setSecondFolder(std::string_view folder);
+    void setPrompt(std::string_view text);
+    Text prompt() const;
     void setTagSet(std::string_view text);
     void listImages(std::string_view key);
     void keepWrappingQuick();
@@ -88,8 +94,13 @@ private:
 
     Text runDirectory_;
     Dialogs& dialogs_;
-    Text foundName_; // the name last delivered by findFile to a listing
-    Text entryKind_; // "分类" or "tag", set just before the batch entry opens
+    Text foundName_;    // the name last delivered by findFile to a listing
+    Text entryKind_;    // "分类" or "tag", set just before the batch entry opens
+    Text selectedTag_;  // the caption of 标签8 as bytes
+    Text secondFolder_; // the caption of 标签10 as bytes
+    HeldText tagSetText_;
+    HeldText promptText_;
+    HeldText remarkText_;
 
     QLabel* databaseCaption_ = nullptr;          // 标签5
     QComboBox* databaseList_ = nullptr;          // 组合框1

@@ -32,9 +32,9 @@ void MainWindow::listImages(std::string_view key) {
 }
 
 void MainWindow::showSelectedImage() {
-    const Text name = fromQt(imageList_->entry(imageList_->currentRow()));
+    const Text name = imageList_->entryText(imageList_->currentRow());
     picture_->setPicture(readFile(imagePath(runDirectory_, secondFolder(), name)));
-    promptBox_->setPlainText(toQt(shownPrompt(name)));
+    setPrompt(shownPrompt(name));
 }
 
 void MainWindow::nextImage() {
@@ -54,24 +54,23 @@ void MainWindow::previousImage() {
 }
 
 void MainWindow::copyPrompt() {
-    setClipboardText(fromQt(promptBox_->toPlainText()));
+    setClipboardText(prompt());
 }
 
 void MainWindow::replaceTagSet() {
     if (dialogs_.messageBox(fromQt(QStringLiteral("是否替换原有tag集？")),
                             MessageStyle::OkCancel) == kAnswerOk) {
-        setTagSet(fromQt(promptBox_->toPlainText()));
+        setTagSet(prompt());
     }
 }
 
 void MainWindow::appendPrompt() {
-    setTagSet(joinTexts(tagSet(), ",", fromQt(promptBox_->toPlainText())));
+    setTagSet(joinTexts(tagSet(), ",", prompt()));
 }
 
 void MainWindow::changeSecondFolder() {
     // The chooser's prompt is the common dialog's text setting, left empty.
-    const Text folder = dialogs_.chooseFolder({});
-    secondFolderLabel_->setText(toQt(folder));
+    setSecondFolder(dialogs_.chooseFolder({}));
     SettingsFile(runDirectory_).writeSecondFolder(secondFolder());
 }
 

@@ -19,7 +19,7 @@ void MainWindow::mainWindowCreated() {
         dialogs_.messageBox(fromQt(QStringLiteral("By：Raderurir\r\n    ——Rodavir")),
                             MessageStyle::Ok);
     }
-    secondFolderLabel_->setText(toQt(SettingsFile(runDirectory_).readSecondFolder()));
+    setSecondFolder(SettingsFile(runDirectory_).readSecondFolder());
     refreshDatabaseList();
     closeSearch(search);
 }

@@ -1,5 +1,7 @@
 #include "ui/runtime/list_box.h"
 
+#include <QMouseEvent>
+
 #include "ui/runtime/text_list_model.h"
 
 namespace dedidore {
@@ -25,22 +27,23 @@ ListBox::ListBox(QWidget* parent) : QListView(parent), model_(new TextListModel(
     });
 }
 
-void ListBox::setEntries(const TextArray& gbkEntries) {
+void ListBox::setEntries(TextArray gbkEntries) {
     settingFromProcedure_ = true;
     model_->setTexts(gbkEntries);
-    selectionModel()->clear();
-    settingFromProcedure_ = false;
-}
-
-void ListBox::setEntries(const QStringList& entries) {
-    settingFromProcedure_ = true;
-    model_->setTexts(entries);
+    entries_ = std::move(gbkEntries);
     selectionModel()->clear();
     settingFromProcedure_ = false;
 }
 
 int ListBox::count() const {
     return model_->rowCount();
+}
+
+Text ListBox::entryText(int row) const {
+    if (row < 0 || row >= count()) {
+        return {};
+    }
+    return entries_[static_cast<std::size_t>(row)];
 }
 
 QString ListBox::entry(int row) const {
@@ -66,6 +69,19 @@ void ListBox::selectRow(int row) {
         scrollTo(index);
     }
     settingFromProcedure_ = false;
+}
+
+void ListBox::mouseDoubleClickEvent(QMouseEvent* event) {
+    if (event->button() != Qt::LeftButton) {
+        // Only the left button's double-click acts on an entry; a second
+        // right or middle click is one more press.
+        QMouseEvent press(QEvent::MouseButtonPress, event->position(), event->scenePosition(),
+                          event->globalPosition(), event->button(), event->buttons(),
+                          event->modifiers(), event->pointingDevice());
+        mousePressEvent(&press);
+        return;
+    }
+    QListView::mouseDoubleClickEvent(event);
 }
 
 QRect ListBox::entryRect(int row) const {

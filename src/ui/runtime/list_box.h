@@ -1,11 +1,11 @@
 // A single-selection list box with the rules the program's procedures rely
-// on: entries are plain texts held in one batch (so lists of a hundred
-// thousand names fill at once), a selection set from a procedure is not a
-// pick, and only the user's mouse or keyboard selection emits picked().
+// on: entries are GBK texts held in one batch (so lists of a hundred
+// thousand names fill at once) and handed back as the same bytes, whatever
+// the display made of them; a selection set from a procedure is not a pick,
+// and only the user's mouse or keyboard selection emits picked().
 #pragma once
 
 #include <QListView>
-#include <QStringList>
 
 #include "text/text.h"
 
@@ -20,12 +20,14 @@ public:
     explicit ListBox(QWidget* parent = nullptr);
 
     // Replaces every entry; afterwards nothing is selected.
-    void setEntries(const TextArray& gbkEntries);
-    void setEntries(const QStringList& entries);
-    void clear() { setEntries(QStringList()); }
+    void setEntries(TextArray gbkEntries);
+    void clear() { setEntries({}); }
 
     int count() const;
-    // The entry's text; the empty text for a row outside the list, -1 included.
+    // The entry's bytes as they were given; the empty text for a row outside
+    // the list, -1 included.
+    Text entryText(int row) const;
+    // The entry as shown.
     QString entry(int row) const;
     // The selected row, -1 for none.
     int currentRow() const;
@@ -34,12 +36,16 @@ public:
     // Where the entry is drawn, in the viewport's coordinates.
     QRect entryRect(int row) const;
 
+protected:
+    void mouseDoubleClickEvent(QMouseEvent* event) override;
+
 signals:
     void picked();
     void entryDoubleClicked(int row);
 
 private:
     TextListModel* model_;
+    TextArray entries_;
     bool settingFromProcedure_ = false;
 };
 

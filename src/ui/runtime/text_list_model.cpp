@@ -41,17 +41,6 @@ void TextListModel::setTexts(const TextArray& gbkTexts) {
     endResetModel();
 }
 
-void TextListModel::setTexts(const QStringList& texts) {
-    beginResetModel();
-    joined_.clear();
-    spans_.clear();
-    for (const QString& text : texts) {
-        spans_.push_back({joined_.size(), text.size()});
-        joined_.append(text);
-    }
-    endResetModel();
-}
-
 QString TextListModel::text(int row) const {
     if (row < 0 || static_cast<std::size_t>(row) >= spans_.size()) {
         return {};

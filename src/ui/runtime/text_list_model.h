@@ -5,7 +5,6 @@
 
 #include <QAbstractListModel>
 #include <QString>
-#include <QStringList>
 #include <vector>
 
 #include "text/text.h"
@@ -19,7 +18,6 @@ public:
     using QAbstractListModel::QAbstractListModel;
 
     void setTexts(const TextArray& gbkTexts);
-    void setTexts(const QStringList& texts);
 
     QString text(int row) const;
 

@@ -1,5 +1,7 @@
 // Databases, categories, tags, remarks and deleting tags.
 #include <QTest>
+#include <functional>
+#include <vector>
 
 #include "main/main_window_fixture.h"
 
@@ -99,19 +101,54 @@ TEST_F(BrowsingTest, EveryKeystrokeStoresTheRemarkAndEmptyingStoresNothing) {
     EXPECT_NE(database().find(gbk(u8"a，甲=xyz\r\n")), std::string::npos);
 }
 
-TEST_F(BrowsingTest, RemarkBoxIsKeptAcrossReloadsAndTypingStoresItForTheNewFirstTag) {
-    startWith(u8"[其他]\r\n所有分类=c；d；\r\n[tag集]\r\nc=a，甲；b，丙；\r\nd=z，乙；\r\n"
-              u8"[备注]\r\nb，丙=旧\r\n");
-    clickEntry("列表框2", 1);
-    auto* remark = control<QLineEdit>("编辑框3");
-    ASSERT_EQ(remark->text(), qs(u8"旧"));
-    clickEntry("列表框1", 1);
-    EXPECT_EQ(remark->text(), qs(u8"旧"));
-    EXPECT_EQ(labelText("标签8"), qs(u8"z，乙"));
-    remark->setFocus();
-    remark->end(false);
-    QTest::keyClicks(remark, "!");
-    EXPECT_NE(database().find(gbk(u8"z，乙=旧!\r\n")), std::string::npos);
+// After every reload the box shows the remark of the tag in 标签8, set
+// without writing: an edit then can never store one tag's remark under another.
+TEST_F(BrowsingTest, TheRemarkBoxFollowsTheTagEveryReloadShows) {
+    struct Case {
+        const char* reload;
+        std::function<void()> act;
+        QString shownTag, shownRemark;
+    };
+    const std::vector<Case> cases = {
+        {"category pick", [this] { clickEntry("列表框1", 1); }, qs(u8"z，乙"), qs(u8"新")},
+        {"category without remark", [this] { clickEntry("列表框1", 2); }, "q", ""},
+        {"database pick", [this] { pickEntry("组合框1", 1); }, "other", ""},
+        {"refresh", [this] { clickButton("按钮11"); }, qs(u8"a，甲"), qs(u8"首")},
+        {"delete",
+         [this] {
+             dialogs.answer(kAnswerOk);
+             clickButton("按钮14");
+         },
+         qs(u8"a，甲"), qs(u8"首")},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.reload);
+        window.reset();
+        putText(u8"库.ini",
+                u8"[其他]\r\n所有分类=c；d；e；\r\n[tag集]\r\nc=a，甲；b，丙；\r\n"
+                u8"d=z，乙；\r\ne=q；\r\n[备注]\r\na，甲=首\r\nb，丙=旧\r\nz，乙=新\r\n");
+        putText(u8"库2.ini", u8"[其他]\r\n所有分类=o；\r\n[tag集]\r\no=other；\r\n");
+        start();
+        ASSERT_EQ(control<QComboBox>("组合框1")->currentText(), qs(u8"库.ini")) << "name order";
+        clickEntry("列表框2", 1);
+        auto* remark = control<QLineEdit>("编辑框3");
+        ASSERT_EQ(remark->text(), qs(u8"旧"));
+        const std::string before = database();
+
+        c.act();
+        EXPECT_EQ(labelText("标签8"), c.shownTag);
+        EXPECT_EQ(remark->text(), c.shownRemark);
+        if (c.reload != std::string("delete")) {
+            EXPECT_EQ(database(), before) << "showing a remark writes nothing";
+        }
+
+        remark->setFocus();
+        remark->end(false);
+        QTest::keyClicks(remark, "!");
+        EXPECT_EQ(remark->text(), c.shownRemark + "!");
+        EXPECT_NE(database().find(gbk(u8"b，丙=旧\r\n")), std::string::npos)
+            << "the previous tag's remark is kept";
+    }
 }
 
 TEST_F(BrowsingTest, TypingARemarkWithoutTagsStoresNothing) {
@@ -140,7 +177,7 @@ TEST_F(BrowsingTest, DeleteAsksAndOnlyOkRemoves) {
     EXPECT_EQ(entries("列表框2"), QStringList({qs(u8"a，甲")}));
     EXPECT_EQ(currentEntry("列表框2"), qs(u8"a，甲"));
     EXPECT_EQ(labelText("标签8"), qs(u8"a，甲"));
-    EXPECT_EQ(control<QLineEdit>("编辑框3")->text(), qs(u8"记")) << "the box is not reloaded";
+    EXPECT_EQ(control<QLineEdit>("编辑框3")->text(), QString()) << "a，甲 has no remark";
     EXPECT_EQ(database(),
               gbk(u8"[其他]\r\n所有分类=c；\r\n[tag集]\r\nc=a，甲；\r\n[备注]\r\nb，乙=记\r\n"));
 }
@@ -178,7 +215,8 @@ TEST_F(BrowsingTest, ALargeCategoryLoadsSorted) {
     startWith(u8"[其他]\r\n所有分类=c；\r\n[tag集]\r\nc=" + value + u8"\r\n");
     ASSERT_EQ(list("列表框2")->count(), 20000);
     EXPECT_EQ(currentEntry("列表框2"), qs(u8"tag0，标签"));
-    EXPECT_EQ(list("列表框2")->entry(19999), qs(u8"tag9，标签"));
+    // "，" comes before every digit, so tag9 comes before tag99, tag999 and tag9999.
+    EXPECT_EQ(list("列表框2")->entry(19999), qs(u8"tag9999，标签"));
 }
 
 } // namespace

@@ -90,12 +90,36 @@ TEST_F(ListBoxTest, GbkEntriesAreShownWhateverTheyHold) {
     EXPECT_EQ(box.count(), 3);
 }
 
-TEST_F(ListBoxTest, AHundredThousandEntriesFillAtOnce) {
-    QStringList many;
-    for (int i = 0; i < 100000; ++i) {
-        many.append(QString::number(i));
+TEST_F(ListBoxTest, EntriesComeBackAsTheBytesTheyWereGiven) {
+    // Bytes whose display has no exact way back: code page 936's euro sign,
+    // 0xFF, a cut character, UTF-8 in a GBK list.
+    const TextArray given{"a\x80", "\xFF", "x\xB0", "\xE9\x95\xBF", "\xB3\xA4"};
+    box.setEntries(given);
+    for (int row = 0; row < box.count(); ++row) {
+        EXPECT_EQ(box.entryText(row), given[static_cast<std::size_t>(row)]) << row;
     }
-    box.setEntries(many);
+    EXPECT_EQ(box.entry(0), QStringLiteral("a\u20AC"));
+    EXPECT_EQ(box.entryText(-1), "");
+    EXPECT_EQ(box.entryText(5), "");
+}
+
+TEST_F(ListBoxTest, OnlyTheLeftButtonDoubleClicks) {
+    box.setEntries(TextArray{"a", "b"});
+    const QPoint at = box.entryRect(1).center();
+    for (const Qt::MouseButton button : {Qt::RightButton, Qt::MiddleButton}) {
+        QTest::mouseDClick(box.viewport(), button, {}, at);
+    }
+    EXPECT_EQ(doubleClicks.count(), 0);
+    QTest::mouseDClick(box.viewport(), Qt::LeftButton, {}, at);
+    EXPECT_EQ(doubleClicks.count(), 1);
+}
+
+TEST_F(ListBoxTest, AHundredThousandEntriesFillAtOnce) {
+    TextArray many;
+    for (int i = 0; i < 100000; ++i) {
+        many.push_back(std::to_string(i));
+    }
+    box.setEntries(std::move(many));
     box.selectRow(0);
     EXPECT_EQ(box.count(), 100000);
     EXPECT_EQ(box.entry(99999), "99999");
