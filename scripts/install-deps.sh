@@ -9,10 +9,11 @@ packages=(
   libpng-dev libjpeg-dev zlib1g-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   fonts-noto-cjk
-  xvfb xauth imagemagick
+  xvfb xauth imagemagick libxcb1-dev
   clang-format
   clang libclang-rt-14-dev
   g++-mingw-w64-x86-64
+  unicode-data
 )
 
 missing=()

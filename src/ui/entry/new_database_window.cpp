@@ -42,9 +42,12 @@ NewDatabaseWindow::NewDatabaseWindow(Text runDirectory, Dialogs& dialogs,
       refreshDatabaseList_(std::move(refreshDatabaseList)) {
     setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
                    Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint);
-    setWindowTitle(QString());
+    // The caption bar shows no text. An empty title would not do: Qt then
+    // tells the window system the program's name instead. A space is a title
+    // to Qt and shows as nothing in caption bars and task bars.
+    setWindowTitle(QStringLiteral(" "));
     setFixedSize(kClientWidth, kClientHeight);
-    move((screenWidth() - kOuterWidth) / 2, (screenHeight() - kOuterHeight) / 2);
+    centreOnPrimaryScreen(*this, {kOuterWidth, kOuterHeight});
 
     nameBox_ = new QLineEdit(this);
     nameBox_->setObjectName(QStringLiteral("编辑框1"));

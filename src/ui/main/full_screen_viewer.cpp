@@ -19,10 +19,11 @@ FullScreenViewer::FullScreenViewer(const std::string& pictureBytes, QWidget* par
 }
 
 void FullScreenViewer::coverPrimaryScreen() {
-    // The screen size is read once: a later change of resolution leaves the
-    // viewer as it is. Having been moved explicitly, the dialog is not
+    // The screen is read once: a later change of resolution leaves the viewer
+    // as it is. Its origin counts, since the primary monitor need not be the
+    // top-left one. Having been moved explicitly, the dialog is not
     // re-centred over its parent when shown.
-    setGeometry(0, 0, screenWidth(), screenHeight());
+    setGeometry(primaryScreenGeometry());
     pictureBox_->setGeometry(0, 0, width(), height());
 }
 

@@ -1,9 +1,28 @@
 #pragma once
 
+#include <QPoint>
+#include <QRect>
+#include <QSize>
+
+class QWidget;
+
 namespace dedidore {
 
 // Size of the primary screen in pixels.
 int screenWidth();
 int screenHeight();
+
+// The primary screen on the virtual desktop. Its top-left corner is (0, 0)
+// only when it is the leftmost and topmost monitor.
+QRect primaryScreenGeometry();
+
+// Where the outer frame of a window of outerSize goes to be centred on
+// screen: its left and top plus half of what is left over, by integer
+// division (truncated, also when the window is larger than the screen).
+QPoint centredOn(const QRect& screen, QSize outerSize);
+
+// Moves a top-level window so that its outer frame of outerSize is centred
+// on the primary screen.
+void centreOnPrimaryScreen(QWidget& window, QSize outerSize);
 
 } // namespace dedidore

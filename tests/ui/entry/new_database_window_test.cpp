@@ -233,7 +233,9 @@ TEST_F(NewDatabaseTest, RunsModallyUntilCreated) {
 
 TEST_F(NewDatabaseTest, FixedLayout) {
     open();
-    EXPECT_EQ(window->windowTitle(), QString());
+    // Blank, yet not empty: for an empty title Qt would show the program's name.
+    EXPECT_FALSE(window->windowTitle().isEmpty());
+    EXPECT_TRUE(window->windowTitle().trimmed().isEmpty());
     EXPECT_EQ(window->size(), QSize(368, 48));
     EXPECT_EQ(window->minimumSize(), window->maximumSize());
     EXPECT_FALSE(window->windowFlags().testFlag(Qt::WindowMaximizeButtonHint));

@@ -77,7 +77,7 @@ TEST_F(EntryWiringTest, NewDatabaseIsCreatedAndTheListRefreshed) {
     const QString title = openAndRun("按钮6", [](QDialog* dialog) {
         typeText(dialog->findChild<QWidget*>(QStringLiteral("编辑框1")), qs(u8"新库\n"));
     });
-    EXPECT_EQ(title, QString());
+    EXPECT_TRUE(title.trimmed().isEmpty());
     EXPECT_EQ(bytesOf(u8"新库.ini"), "");
     EXPECT_EQ(control<QComboBox>("组合框1")->count(), 2);
     EXPECT_EQ(control<QComboBox>("组合框1")->currentIndex(), 0);

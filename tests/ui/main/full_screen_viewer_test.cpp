@@ -54,7 +54,7 @@ TEST(FullScreenViewer, CoversThePrimaryScreenWithItsPictureBox) {
     FullScreenViewer viewer(flatPng(4, 4, qRgb(1, 2, 3)), &owner);
     viewer.show();
 
-    const QRect screen(QPoint(0, 0), QGuiApplication::primaryScreen()->geometry().size());
+    const QRect screen = QGuiApplication::primaryScreen()->geometry();
     EXPECT_EQ(QSize(screenWidth(), screenHeight()), screen.size());
     EXPECT_EQ(viewer.geometry(), screen);
     EXPECT_EQ(viewer.frameGeometry(), screen);

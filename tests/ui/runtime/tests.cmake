@@ -18,3 +18,9 @@ dedidore_add_widget_test(picture_tests
 dedidore_add_widget_test(list_box_tests
   SOURCES ${CMAKE_CURRENT_LIST_DIR}/list_box_test.cpp
   LIBS dedidore_ui_runtime)
+
+# The real message box and folder chooser, and placement on the screen.
+dedidore_add_widget_test(window_runtime_tests
+  SOURCES ${CMAKE_CURRENT_LIST_DIR}/dialogs_test.cpp
+          ${CMAKE_CURRENT_LIST_DIR}/screen_test.cpp
+  LIBS dedidore_ui_runtime)
