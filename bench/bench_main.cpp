@@ -9,7 +9,7 @@
 #include <string>
 
 #include "bench_pairs.h"
-#include "ui/runtime/application.h"
+#include "ui/widgets/application.h"
 
 namespace {
 

@@ -6,10 +6,10 @@
 #include <memory>
 
 #include "bench_data.h"
+#include "store/tag_set_composition.h"
 #include "text/encoding.h"
-#include "ui/main/composition.h"
 #include "ui/main/main_window.h"
-#include "ui/runtime/dialogs.h"
+#include "ui/widgets/dialogs.h"
 
 namespace dedidore::bench {
 

@@ -9,7 +9,7 @@
 #include "bench_pairs.h"
 #include "text/encoding.h"
 #include "ui/main/main_window.h"
-#include "ui/runtime/dialogs.h"
+#include "ui/widgets/dialogs.h"
 
 namespace dedidore::bench {
 

@@ -11,7 +11,7 @@
 
 #include "bench_data.h"
 #include "text/files.h"
-#include "ui/runtime/picture_box.h"
+#include "ui/picture/picture_box.h"
 
 namespace dedidore::bench {
 

@@ -10,7 +10,7 @@
 #include "bench_data.h"
 #include "bench_pairs.h"
 #include "ui/main/main_window.h"
-#include "ui/runtime/dialogs.h"
+#include "ui/widgets/dialogs.h"
 
 namespace dedidore::bench {
 

@@ -5,8 +5,8 @@
 #include <new>
 
 #include "checks.h"
-#include "ui/runtime/picture_decode.h"
-#include "ui/runtime/picture_format.h"
+#include "ui/picture/picture_decode.h"
+#include "ui/picture/picture_format.h"
 
 namespace dedidore::fuzz {
 namespace {

@@ -5,8 +5,8 @@
 
 #include "text/files.h"
 #include "ui/main/main_window.h"
-#include "ui/runtime/application.h"
-#include "ui/runtime/dialogs.h"
+#include "ui/widgets/application.h"
+#include "ui/widgets/dialogs.h"
 
 int main(int argc, char** argv) {
     // The layout is fixed in pixels: at 125 % or 150 % every control must grow

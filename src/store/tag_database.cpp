@@ -1,5 +1,6 @@
 #include "store/tag_database.h"
 
+#include "store/database_name.h"
 #include "store/english_part.h"
 #include "text/files.h"
 #include "text/profile.h"
@@ -31,7 +32,7 @@ Text databasePath(std::string_view runDirectory, std::string_view db) {
 }
 
 bool createDatabase(std::string_view runDirectory, std::string_view name) {
-    return writeFile(joinTexts(runDirectory, kPathSeparator, name, ".ini"), {});
+    return writeFile(newDatabasePath(runDirectory, name), {});
 }
 
 TagDatabase::TagDatabase(std::string_view runDirectory, std::string_view db)

@@ -8,7 +8,7 @@
 #include "bad_files.h"
 #include "main/main_window_fixture.h"
 #include "text/files.h"
-#include "ui/runtime/qt_text.h"
+#include "ui/widgets/qt_text.h"
 
 namespace dedidore::test {
 namespace {

@@ -6,9 +6,9 @@
 #include <gtest/gtest.h>
 #include <sys/resource.h>
 
-#include "runtime/picture_fixtures.h"
-#include "ui/runtime/picture_box.h"
-#include "ui/runtime/picture_decode.h"
+#include "picture/picture_fixtures.h"
+#include "ui/picture/picture_box.h"
+#include "ui/picture/picture_decode.h"
 
 namespace dedidore {
 namespace {

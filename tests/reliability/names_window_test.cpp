@@ -8,8 +8,8 @@
 
 #include "main/main_window_fixture.h"
 #include "name_bytes.h"
-#include "ui/runtime/picture_box.h"
-#include "ui/runtime/qt_text.h"
+#include "ui/picture/picture_box.h"
+#include "ui/widgets/qt_text.h"
 
 namespace dedidore::test {
 namespace {

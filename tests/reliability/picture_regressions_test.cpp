@@ -6,7 +6,7 @@
 #include <iterator>
 
 #include "checks.h"
-#include "ui/runtime/picture_decode.h"
+#include "ui/picture/picture_decode.h"
 
 namespace dedidore {
 namespace {

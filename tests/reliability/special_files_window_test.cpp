@@ -6,7 +6,7 @@
 
 #include "main/main_window_fixture.h"
 #include "special_files.h"
-#include "ui/runtime/picture_box.h"
+#include "ui/picture/picture_box.h"
 
 namespace dedidore::test {
 namespace {

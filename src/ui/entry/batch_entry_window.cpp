@@ -8,27 +8,21 @@
 #include <QPushButton>
 #include <utility>
 
+#include "store/batch_entry.h"
 #include "store/english_part.h"
 #include "store/tag_database.h"
 #include "text/profile.h"
-#include "ui/runtime/clipboard.h"
-#include "ui/runtime/dialogs.h"
-#include "ui/runtime/qt_text.h"
-#include "ui/runtime/screen.h"
+#include "ui/widgets/clipboard.h"
+#include "ui/widgets/controls.h"
+#include "ui/widgets/dialogs.h"
+#include "ui/widgets/qt_text.h"
+#include "ui/widgets/screen.h"
 
 namespace dedidore {
 
 namespace {
 
 constexpr char kCrLf[] = "\r\n";
-
-// The profile layer refuses such a key: it would read as a section header,
-// a comment, split at its "=" into another key, or swallow the "=" after it.
-// An entry that is empty as a key (blank or control bytes only) is allowed:
-// it only ever stands inside a list value.
-bool isUnholdableKey(std::string_view name) {
-    return !profileName(name).empty() && !isWritableKey(name);
-}
 
 // The label is given many times what it can show, never megabytes: a label
 // lays out all of its text at every paint, which would stall the window after
@@ -49,45 +43,7 @@ void setBold(QLabel* label, bool bold) {
     label->setFont(font);
 }
 
-QLabel* makeLabel(QWidget* parent, const QString& objectName, const QString& caption) {
-    auto* label = new QLabel(caption, parent);
-    label->setObjectName(objectName);
-    // Captions are shown as they are: "&" is drawn, not taken as a mnemonic.
-    label->setTextFormat(Qt::PlainText);
-    return label;
-}
-
-QPushButton* makeButton(QWidget* parent, const QString& objectName, const QString& caption) {
-    auto* button = new QPushButton(caption, parent);
-    button->setObjectName(objectName);
-    // Enter in a text box must not press a button behind the user's back.
-    button->setAutoDefault(false);
-    return button;
-}
-
 } // namespace
-
-Text previewText(std::string_view input, std::string_view chineseEnglishSeparator,
-                 std::string_view parameterSeparator, bool splitByLines) {
-    const Text text = replaceAll(input, chineseEnglishSeparator, kItemSeparator);
-    return replaceAll(text, splitByLines ? std::string_view(kCrLf) : parameterSeparator,
-                      kListSeparator);
-}
-
-Text storedEntries(std::string_view preview) {
-    return replaceAll(replaceAll(replaceAll(preview, kCrLf, "\n"), "\r", "\n"), "\n",
-                      kListSeparator);
-}
-
-TextArray unholdableKeys(std::string_view entries) {
-    TextArray refused;
-    for (const Text& entry : splitText(entries, kListSeparator)) {
-        if (isUnholdableKey(entry)) {
-            refused.push_back(entry);
-        }
-    }
-    return refused;
-}
 
 BatchEntryWindow::BatchEntryWindow(Text entryKind, Text runDirectory, Text database, Text category,
                                    Dialogs& dialogs, std::function<void()> afterCommit,
@@ -111,12 +67,11 @@ BatchEntryWindow::BatchEntryWindow(Text entryKind, Text runDirectory, Text datab
 }
 
 void BatchEntryWindow::buildLayout() {
-    inputCaption_ = makeLabel(this, QStringLiteral("标签2"),
-                              QStringLiteral("输入内容(请用右侧按钮粘贴，勿在末尾添加分割符)"));
-    inputCaption_->setGeometry(0, 0, 280, 24);
+    inputCaption_ =
+        makeLabel(this, "标签2", QStringLiteral("输入内容(请用右侧按钮粘贴，勿在末尾添加分割符)"),
+                  {0, 0, 280, 24});
 
-    pasteButton_ = makeButton(this, QStringLiteral("按钮2"), QStringLiteral("粘贴"));
-    pasteButton_->setGeometry(616, 0, 72, 24);
+    pasteButton_ = makeButton(this, "按钮2", QStringLiteral("粘贴"), {616, 0, 72, 24});
 
     inputBox_ = new QPlainTextEdit(this);
     inputBox_->setObjectName(QStringLiteral("编辑框1"));
@@ -125,18 +80,15 @@ void BatchEntryWindow::buildLayout() {
     inputBox_->setLineWrapMode(QPlainTextEdit::WidgetWidth);
     inputBox_->viewport()->installEventFilter(this);
 
-    previewCaption_ = makeLabel(this, QStringLiteral("标签3"),
-                                QStringLiteral("预览(参数间；隔开,中英间，隔开即正常)"));
-    previewCaption_->setGeometry(688, 0, 240, 24);
+    previewCaption_ = makeLabel(
+        this, "标签3", QStringLiteral("预览(参数间；隔开,中英间，隔开即正常)"), {688, 0, 240, 24});
 
-    previewLabel_ = makeLabel(this, QStringLiteral("标签4"), QString());
-    previewLabel_->setGeometry(688, 24, 248, 440);
+    previewLabel_ = makeLabel(this, "标签4", QString(), {688, 24, 248, 440});
     previewLabel_->setFrameStyle(QFrame::Panel | QFrame::Sunken);
     previewLabel_->setWordWrap(true);
     previewLabel_->setAlignment(Qt::AlignLeft | Qt::AlignTop);
 
-    parameterCaption_ = makeLabel(this, QStringLiteral("标签1"), QStringLiteral("参数分割符"));
-    parameterCaption_->setGeometry(0, 432, 64, 32);
+    parameterCaption_ = makeLabel(this, "标签1", QStringLiteral("参数分割符"), {0, 432, 64, 32});
 
     parameterBox_ = new QLineEdit(this);
     parameterBox_->setObjectName(QStringLiteral("编辑框2"));
@@ -148,22 +100,19 @@ void BatchEntryWindow::buildLayout() {
     // The caption stands to the left of the box.
     splitByLinesBox_->setLayoutDirection(Qt::RightToLeft);
 
-    chineseEnglishCaption_ = makeLabel(this, QStringLiteral("标签5"), QStringLiteral("中英分割符"));
-    chineseEnglishCaption_->setGeometry(456, 432, 64, 32);
+    chineseEnglishCaption_ =
+        makeLabel(this, "标签5", QStringLiteral("中英分割符"), {456, 432, 64, 32});
 
     chineseEnglishBox_ = new QLineEdit(this);
     chineseEnglishBox_->setObjectName(QStringLiteral("编辑框3"));
     chineseEnglishBox_->setGeometry(520, 432, 88, 32);
 
-    okButton_ = makeButton(this, QStringLiteral("按钮1"), QStringLiteral("确定"));
-    okButton_->setGeometry(608, 432, 80, 32);
+    okButton_ = makeButton(this, "按钮1", QStringLiteral("确定"), {608, 432, 80, 32});
 
     // Constant holders: the paste reads the bytes it replaces from them.
-    lineFeedHolder_ = makeLabel(this, QStringLiteral("标签6"), QStringLiteral("\n"));
-    lineFeedHolder_->setGeometry(448, 8, 32, 16);
+    lineFeedHolder_ = makeLabel(this, "标签6", QStringLiteral("\n"), {448, 8, 32, 16});
     lineFeedHolder_->hide();
-    tabHolder_ = makeLabel(this, QStringLiteral("标签7"), QStringLiteral("\t"));
-    tabHolder_->setGeometry(496, 0, 80, 24);
+    tabHolder_ = makeLabel(this, "标签7", QStringLiteral("\t"), {496, 0, 80, 24});
     tabHolder_->hide();
 }
 

@@ -7,6 +7,7 @@
 #include <functional>
 #include <string_view>
 
+#include "store/batch_entry.h"
 #include "text/text.h"
 
 class QCheckBox;
@@ -18,24 +19,6 @@ class QPushButton;
 namespace dedidore {
 
 class Dialogs;
-
-// The two kinds of entry the window serves (GBK).
-inline constexpr char kCategoryEntry[] = "\xB7\xD6\xC0\xE0"; // 分类
-inline constexpr char kTagEntry[] = "tag";
-
-// The preview of input: the Chinese-English separator becomes "，" first,
-// then CR LF (when split by lines) or the parameter separator becomes "；".
-Text previewText(std::string_view input, std::string_view chineseEnglishSeparator,
-                 std::string_view parameterSeparator, bool splitByLines);
-
-// The preview as one profile value: CR LF, a lone LF and a lone CR each
-// become one "；", so every line stays an entry.
-Text storedEntries(std::string_view preview);
-
-// The entries of a "；" list that cannot be profile keys: after their blanks
-// are trimmed they begin with "[" or ";" or hold "=". Categories are keys of
-// their tag lists and tag items keys of their remarks.
-TextArray unholdableKeys(std::string_view entries);
 
 class BatchEntryWindow : public QDialog {
     Q_OBJECT

@@ -6,35 +6,14 @@
 #include <QPushButton>
 #include <utility>
 
+#include "store/database_name.h"
 #include "store/tag_database.h"
-#include "text/file_search.h"
-#include "text/files.h"
-#include "ui/runtime/dialogs.h"
-#include "ui/runtime/qt_text.h"
-#include "ui/runtime/screen.h"
+#include "ui/widgets/controls.h"
+#include "ui/widgets/dialogs.h"
+#include "ui/widgets/qt_text.h"
+#include "ui/widgets/screen.h"
 
 namespace dedidore {
-
-bool isAcceptableDatabaseName(std::string_view name) {
-    if (name == "." || name == "..") {
-        return false;
-    }
-    // Walk by characters: the second byte of a GBK character may equal "\" or
-    // "|" and is part of a Chinese character, not a separator.
-    std::size_t pos = 0;
-    while (pos < name.size()) {
-        const std::size_t step = characterLength(name, pos);
-        if (step == 1) {
-            const auto byte = static_cast<unsigned char>(name[pos]);
-            if (byte < 0x20 ||
-                std::string_view("\\/<>:\"|?*").find(name[pos]) != std::string_view::npos) {
-                return false;
-            }
-        }
-        pos += step;
-    }
-    return true;
-}
 
 NewDatabaseWindow::NewDatabaseWindow(Text runDirectory, Dialogs& dialogs,
                                      std::function<void()> refreshDatabaseList, QWidget* parent)
@@ -54,12 +33,9 @@ NewDatabaseWindow::NewDatabaseWindow(Text runDirectory, Dialogs& dialogs,
     nameBox_->setGeometry(8, 8, 272, 32);
     nameBox_->installEventFilter(this);
 
-    okButton_ = new QPushButton(QStringLiteral("确定"), this);
-    okButton_->setObjectName(QStringLiteral("按钮1"));
-    okButton_->setGeometry(280, 8, 80, 32);
     // Not a default button: Enter creates only through the name box's key
     // handling, and must not create a second time through the dialog's.
-    okButton_->setAutoDefault(false);
+    okButton_ = makeButton(this, "按钮1", QStringLiteral("确定"), {280, 8, 80, 32});
     okButton_->setDefault(false);
 
     connect(okButton_, &QPushButton::clicked, this, &NewDatabaseWindow::create);
@@ -80,15 +56,9 @@ void NewDatabaseWindow::create() {
             MessageStyle::Ok);
         return;
     }
-    const Text path = joinTexts(runDirectory_, kPathSeparator, name, ".ini");
-    {
-        FileSearch search;
-        const bool exists = !findFile(path, SearchFilter::Files, search).empty();
-        closeSearch(search);
-        if (exists) {
-            dialogs_.messageBox(fromQt(QStringLiteral("已存在相同数据库！")), MessageStyle::Ok);
-            return;
-        }
+    if (databaseExists(runDirectory_, name)) {
+        dialogs_.messageBox(fromQt(QStringLiteral("已存在相同数据库！")), MessageStyle::Ok);
+        return;
     }
     // A file that cannot be created is not reported: the refreshed list shows
     // what the folder holds.

@@ -14,11 +14,6 @@ namespace dedidore {
 
 class Dialogs;
 
-// Whether name can be a database file name in the program folder: no path
-// separator, not "." or "..", none of < > : " | ? * and no control byte.
-// Everything else, blanks included, is used as typed.
-bool isAcceptableDatabaseName(std::string_view name);
-
 class NewDatabaseWindow : public QDialog {
     Q_OBJECT
 

@@ -2,8 +2,8 @@
 
 #include <QKeyEvent>
 
-#include "ui/runtime/picture_box.h"
-#include "ui/runtime/screen.h"
+#include "ui/picture/picture_box.h"
+#include "ui/widgets/screen.h"
 
 namespace dedidore {
 

@@ -13,11 +13,11 @@
 #include "ui/entry/batch_entry_window.h"
 #include "ui/entry/new_database_window.h"
 #include "ui/main/full_screen_viewer.h"
-#include "ui/runtime/dialogs.h"
-#include "ui/runtime/list_box.h"
-#include "ui/runtime/picture_box.h"
-#include "ui/runtime/qt_text.h"
-#include "ui/runtime/screen.h"
+#include "ui/picture/picture_box.h"
+#include "ui/widgets/dialogs.h"
+#include "ui/widgets/list_box.h"
+#include "ui/widgets/qt_text.h"
+#include "ui/widgets/screen.h"
 
 namespace dedidore {
 
@@ -45,11 +45,23 @@ void MainWindow::connectEvents() {
 
     // Picks are the user's: `activated` and the lists' picked() come from
     // the user only; procedures set selections without either.
-    connect(databaseList_, &QComboBox::activated, this, [this] { loadCategories(); });
-    connect(categoryList_, &ListBox::picked, this, [this] { loadTags(); });
-    connect(tagList_, &ListBox::picked, this, [this] { tagPicked(); });
+    connect(databaseList_, &QComboBox::activated, this, [this](int index) {
+        browser_.databases.select(index);
+        loadCategories();
+    });
+    connect(categoryList_, &ListBox::picked, this, [this] {
+        browser_.categories.select(categoryList_->currentRow());
+        loadTags();
+    });
+    connect(tagList_, &ListBox::picked, this, [this] {
+        browser_.tags.select(tagList_->currentRow());
+        tagPicked();
+    });
     connect(tagList_, &ListBox::entryDoubleClicked, this, [this] { compose(); });
-    connect(imageList_, &ListBox::picked, this, [this] { showSelectedImage(); });
+    connect(imageList_, &ListBox::picked, this, [this] {
+        browser_.images.select(imageList_->currentRow());
+        showSelectedImage();
+    });
     connect(remarkBox_, &QLineEdit::textEdited, this, [this] { remarkChanged(); });
 
     connect(refreshButton_, &QPushButton::clicked, this, [this] { refreshDatabaseList(); });
@@ -93,25 +105,37 @@ bool MainWindow::eventFilter(QObject* watched, QEvent* event) {
 }
 
 Text MainWindow::currentDatabase() const {
-    const int index = databaseList_->currentIndex();
-    // The file name as enumerated, not as the drop-down shows it.
-    return index < 0 ? Text() : Text(databaseList_->itemData(index).toByteArray().toStdString());
+    return browser_.databases.current();
 }
 
 Text MainWindow::currentCategory() const {
-    return categoryList_->entryText(categoryList_->currentRow());
+    return browser_.categories.current();
 }
 
 Text MainWindow::currentTag() const {
-    return tagList_->entryText(tagList_->currentRow());
+    return browser_.tags.current();
 }
 
 Text MainWindow::selectedTag() const {
-    return selectedTag_;
+    return browser_.selectedTag;
 }
 
 Text MainWindow::secondFolder() const {
-    return secondFolder_;
+    return browser_.secondFolder;
+}
+
+void MainWindow::showDatabases() {
+    const QSignalBlocker blocker(databaseList_);
+    databaseList_->clear();
+    for (const Text& name : browser_.databases.entries()) {
+        databaseList_->addItem(toQt(name));
+    }
+    databaseList_->setCurrentIndex(browser_.databases.selected());
+}
+
+void MainWindow::showLevel(ListBox* list, const BrowserLevel& level) {
+    list->setEntries(level.entries());
+    list->selectRow(level.selected());
 }
 
 Text MainWindow::tagSet() const {
@@ -123,13 +147,13 @@ Text MainWindow::prompt() const {
 }
 
 void MainWindow::setSelectedTag(std::string_view item) {
-    selectedTag_ = Text(item);
-    selectedTagLabel_->setText(toQt(selectedTag_));
+    browser_.selectedTag = Text(item);
+    selectedTagLabel_->setText(toQt(browser_.selectedTag));
 }
 
 void MainWindow::setSecondFolder(std::string_view folder) {
-    secondFolder_ = Text(folder);
-    secondFolderLabel_->setText(toQt(secondFolder_));
+    browser_.secondFolder = Text(folder);
+    secondFolderLabel_->setText(toQt(browser_.secondFolder));
 }
 
 void MainWindow::setTagSet(std::string_view text) {
@@ -153,17 +177,15 @@ void MainWindow::setRemarkText(std::string_view text) {
 }
 
 void MainWindow::addCategories() {
-    entryKind_ = kCategoryEntry;
     BatchEntryWindow window(
-        entryKind_, runDirectory_, currentDatabase(), currentCategory(), dialogs_,
+        kCategoryEntry, runDirectory_, currentDatabase(), currentCategory(), dialogs_,
         [this] { loadCategories(); }, this);
     window.exec();
 }
 
 void MainWindow::addTags() {
-    entryKind_ = kTagEntry;
     BatchEntryWindow window(
-        entryKind_, runDirectory_, currentDatabase(), currentCategory(), dialogs_,
+        kTagEntry, runDirectory_, currentDatabase(), currentCategory(), dialogs_,
         [this] { loadTags(); }, this);
     window.exec();
 }

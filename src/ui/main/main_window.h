@@ -1,14 +1,16 @@
 // The program's one permanent window: tag browser, tag-set composer and
-// reference images. Its procedures read the current state from the controls
-// each time; the controls hand back the GBK bytes they were given, never a
-// conversion of what they show.
+// reference images. Its procedures work on the browsing state (Browser) and
+// the controls show it; a user's pick is forwarded to the state first. The
+// text boxes hand back the GBK bytes a procedure put in them while they
+// still show them.
 #pragma once
 
 #include <QWidget>
 
+#include "store/browser.h"
 #include "text/files.h"
 #include "text/text.h"
-#include "ui/runtime/held_text.h"
+#include "ui/widgets/held_text.h"
 
 class QComboBox;
 class QGroupBox;
@@ -83,6 +85,8 @@ private:
     void connectEvents();
     void setSelectedTag(std::string_view item);
     void setRemarkText(std::string_view text);
+    void showDatabases();
+    void showLevel(ListBox* list, const BrowserLevel& level);
     void showRemark(std::string_view text);
     void setSecondFolder(std::string_view folder);
     void setPrompt(std::string_view text);
@@ -94,10 +98,7 @@ private:
 
     Text runDirectory_;
     Dialogs& dialogs_;
-    Text foundName_;    // the name last delivered by findFile to a listing
-    Text entryKind_;    // "分类" or "tag", set just before the batch entry opens
-    Text selectedTag_;  // the caption of 标签8 as bytes
-    Text secondFolder_; // the caption of 标签10 as bytes
+    Browser browser_;
     HeldText tagSetText_;
     HeldText promptText_;
     HeldText remarkText_;

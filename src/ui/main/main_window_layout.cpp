@@ -7,8 +7,9 @@
 #include <QPushButton>
 
 #include "ui/main/main_window.h"
-#include "ui/runtime/list_box.h"
-#include "ui/runtime/picture_box.h"
+#include "ui/picture/picture_box.h"
+#include "ui/widgets/controls.h"
+#include "ui/widgets/list_box.h"
 
 namespace dedidore {
 
@@ -18,22 +19,6 @@ template <typename Control>
 Control* place(Control* control, const char* formName, int left, int top, int width, int height) {
     control->setObjectName(QString::fromUtf8(formName));
     control->setGeometry(left, top, width, height);
-    return control;
-}
-
-QLabel* label(QWidget* parent, const char* formName, const QString& caption, int left, int top,
-              int width, int height) {
-    auto* control = place(new QLabel(caption, parent), formName, left, top, width, height);
-    // Captions show users' data as it is: an "&" is drawn, not taken as a mnemonic.
-    control->setTextFormat(Qt::PlainText);
-    control->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
-    return control;
-}
-
-QPushButton* button(QWidget* parent, const char* formName, const QString& caption, int left,
-                    int top, int width, int height) {
-    auto* control = place(new QPushButton(caption, parent), formName, left, top, width, height);
-    control->setAutoDefault(false);
     return control;
 }
 
@@ -64,49 +49,50 @@ QComboBox* dropDownList(QWidget* parent, const char* formName, int left, int top
 } // namespace
 
 void MainWindow::buildLayout() {
-    databaseCaption_ = label(this, "标签5", QStringLiteral("数据库"), 0, 0, 40, 24);
+    databaseCaption_ = makeLabel(this, "标签5", QStringLiteral("数据库"), {0, 0, 40, 24});
     databaseList_ = dropDownList(this, "组合框1", 40, 0, 120, 20);
-    newDatabaseButton_ = button(this, "按钮6", QStringLiteral("新建"), 160, 0, 48, 20);
-    refreshButton_ = button(this, "按钮11", QStringLiteral("刷新"), 208, 0, 48, 20);
-    tagSetCaption_ = label(this, "标签4", QStringLiteral("tag集"), 256, 0, 80, 20);
-    emphasisCaption_ = label(this, "标签7", QStringLiteral("强调符"), 336, 0, 40, 20);
+    newDatabaseButton_ = makeButton(this, "按钮6", QStringLiteral("新建"), {160, 0, 48, 20});
+    refreshButton_ = makeButton(this, "按钮11", QStringLiteral("刷新"), {208, 0, 48, 20});
+    tagSetCaption_ = makeLabel(this, "标签4", QStringLiteral("tag集"), {256, 0, 80, 20});
+    emphasisCaption_ = makeLabel(this, "标签7", QStringLiteral("强调符"), {336, 0, 40, 20});
     emphasisChooser_ = dropDownList(this, "组合框2", 383, 0, 50, 20);
     emphasisChooser_->addItems({QStringLiteral("()"), QStringLiteral("{}")});
     emphasisChooser_->setCurrentIndex(0);
     pictureCaption_ =
-        label(this, "标签2", QStringLiteral("参考图(双击全屏，ESC退出)"), 432, 0, 152, 24);
-    secondFolderCaption_ = label(this, "标签9", QStringLiteral("第二参考:"), 616, 0, 56, 24);
-    secondFolderLabel_ = label(this, "标签10", QStringLiteral("无"), 672, 0, 208, 24);
-    changeFolderButton_ = button(this, "按钮13", QStringLiteral("更改"), 872, 0, 48, 24);
+        makeLabel(this, "标签2", QStringLiteral("参考图(双击全屏，ESC退出)"), {432, 0, 152, 24});
+    secondFolderCaption_ = makeLabel(this, "标签9", QStringLiteral("第二参考:"), {616, 0, 56, 24});
+    secondFolderLabel_ = makeLabel(this, "标签10", QStringLiteral("无"), {672, 0, 208, 24});
+    changeFolderButton_ = makeButton(this, "按钮13", QStringLiteral("更改"), {872, 0, 48, 24});
 
     // Part of the window but outside its visible area; never enabled.
     toolsGroup_ = place(new QGroupBox(QStringLiteral("工具"), this), "分组框1", 920, 0, 152, 504);
     toolsGroup_->setAlignment(Qt::AlignLeft);
-    mergeButton_ = button(toolsGroup_, "按钮5", QStringLiteral("合并数据库"), 16, 24, 120, 32);
+    mergeButton_ =
+        makeButton(toolsGroup_, "按钮5", QStringLiteral("合并数据库"), {16, 24, 120, 32});
     mergeButton_->setEnabled(false);
 
-    categoryCaption_ = label(this, "标签1", QStringLiteral("分类"), 0, 24, 80, 24);
-    addCategoriesButton_ = button(this, "按钮1", QStringLiteral("添加"), 32, 24, 56, 24);
-    tagCaption_ = label(this, "标签3", QStringLiteral("tag"), 88, 24, 56, 24);
-    addTagsButton_ = button(this, "按钮2", QStringLiteral("添加"), 192, 24, 64, 24);
+    categoryCaption_ = makeLabel(this, "标签1", QStringLiteral("分类"), {0, 24, 80, 24});
+    addCategoriesButton_ = makeButton(this, "按钮1", QStringLiteral("添加"), {32, 24, 56, 24});
+    tagCaption_ = makeLabel(this, "标签3", QStringLiteral("tag"), {88, 24, 56, 24});
+    addTagsButton_ = makeButton(this, "按钮2", QStringLiteral("添加"), {192, 24, 64, 24});
     tagSetBox_ = multiLineBox(this, "编辑框1", 256, 20, 176, 460);
     picture_ = place(new PictureBox(palette().color(QPalette::Button), true, this), "图片框1", 432,
                      24, 328, 384);
     categoryList_ = listBox(this, "列表框1", 0, 48, 88, 432);
     tagList_ = listBox(this, "列表框2", 88, 48, 168, 368);
     imageList_ = listBox(this, "列表框3", 760, 24, 160, 336);
-    previousButton_ = button(this, "按钮8", QStringLiteral("上一张"), 760, 360, 160, 24);
-    nextButton_ = button(this, "按钮7", QStringLiteral("下一张"), 760, 384, 160, 24);
+    previousButton_ = makeButton(this, "按钮8", QStringLiteral("上一张"), {760, 360, 160, 24});
+    nextButton_ = makeButton(this, "按钮7", QStringLiteral("下一张"), {760, 384, 160, 24});
     promptBox_ = multiLineBox(this, "编辑框2", 432, 408, 408, 96);
-    replaceButton_ = button(this, "按钮9", QStringLiteral("替换"), 840, 408, 80, 32);
-    copyPromptButton_ = button(this, "按钮10", QStringLiteral("复制"), 840, 440, 80, 32);
-    appendPromptButton_ = button(this, "按钮12", QStringLiteral("添加"), 840, 472, 80, 32);
-    deleteButton_ = button(this, "按钮14", QStringLiteral("删除"), 88, 416, 168, 24);
-    remarkCaption_ = label(this, "标签6", QStringLiteral("备注"), 88, 440, 80, 16);
+    replaceButton_ = makeButton(this, "按钮9", QStringLiteral("替换"), {840, 408, 80, 32});
+    copyPromptButton_ = makeButton(this, "按钮10", QStringLiteral("复制"), {840, 440, 80, 32});
+    appendPromptButton_ = makeButton(this, "按钮12", QStringLiteral("添加"), {840, 472, 80, 32});
+    deleteButton_ = makeButton(this, "按钮14", QStringLiteral("删除"), {88, 416, 168, 24});
+    remarkCaption_ = makeLabel(this, "标签6", QStringLiteral("备注"), {88, 440, 80, 16});
     remarkBox_ = place(new QLineEdit(this), "编辑框3", 88, 456, 168, 24);
-    selectedTagLabel_ = label(this, "标签8", QString(), 0, 480, 256, 24);
-    clearButton_ = button(this, "按钮4", QStringLiteral("清空"), 256, 480, 88, 24);
-    copyTagSetButton_ = button(this, "按钮3", QStringLiteral("复制"), 344, 480, 88, 24);
+    selectedTagLabel_ = makeLabel(this, "标签8", QString(), {0, 480, 256, 24});
+    clearButton_ = makeButton(this, "按钮4", QStringLiteral("清空"), {256, 480, 88, 24});
+    copyTagSetButton_ = makeButton(this, "按钮3", QStringLiteral("复制"), {344, 480, 88, 24});
 
     // Overlapping captions stay under the controls that cover them.
     categoryCaption_->lower();

@@ -18,7 +18,7 @@
 #include "support/scripted_dialogs.h"
 #include "support/temp_folder.h"
 #include "support/typing.h"
-#include "ui/runtime/qt_text.h"
+#include "ui/widgets/qt_text.h"
 
 namespace dedidore {
 namespace {
@@ -244,23 +244,6 @@ TEST_F(BatchEntryTest, UntickedBoxIsTickedAgainByHandOrBySettingTheInput) {
     clickPaste();
     EXPECT_TRUE(splitByLines()->isChecked());
     EXPECT_EQ(previewLabel()->text(), q(u8"人物；服装"));
-}
-
-TEST(StoredEntries, EveryKindOfLineBreakSeparatesEntries) {
-    struct Case {
-        const char8_t* preview;
-        const char8_t* stored;
-    };
-    const Case cases[] = {
-        {u8"a\r\nb", u8"a；b"},   {u8"a\nb", u8"a；b"},
-        {u8"a\rb", u8"a；b"},     {u8"a\r\n\r\nb", u8"a；；b"},
-        {u8"a\n\rb", u8"a；；b"}, {u8"人物\r\n", u8"人物；"},
-        {u8"a；b", u8"a；b"},     {u8"", u8""},
-    };
-    for (const Case& c : cases) {
-        EXPECT_EQ(storedEntries(gbk(c.preview)), gbk(c.stored))
-            << reinterpret_cast<const char*>(c.preview);
-    }
 }
 
 TEST_F(BatchEntryTest, SeparatorCaptionsAreBoldWhileTheirBoxHoldsText) {

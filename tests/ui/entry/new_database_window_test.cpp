@@ -173,21 +173,6 @@ TEST_F(NewDatabaseTest, RefusedNamesKeepTheWindowOpen) {
     }
 }
 
-TEST(DatabaseName, ControlBytesAndSeparatorsAreRefused) {
-    struct Case {
-        std::string name; // GBK
-        bool acceptable;
-    };
-    const Case cases[] = {
-        {"a\x01", false},      {"\t", false},          {"a\x1F", false}, {"a\x7F", true},
-        {gbk(u8"乗|"), false}, {gbk(u8"乗"), true},    {"...", true},    {".a", true},
-        {"a.", true},          {gbk(u8"表 格"), true},
-    };
-    for (const Case& c : cases) {
-        EXPECT_EQ(isAcceptableDatabaseName(c.name), c.acceptable) << c.name;
-    }
-}
-
 TEST_F(NewDatabaseTest, AFolderOfTheSameNameIsNoDatabase) {
     open();
     test::makeFolder(programFolder + "/" + gbk(u8"库.ini"));

@@ -7,10 +7,10 @@
 #include <functional>
 #include <gtest/gtest.h>
 
-#include "runtime/picture_fixtures.h"
-#include "ui/runtime/picture_box.h"
-#include "ui/runtime/picture_geometry.h"
-#include "ui/runtime/screen.h"
+#include "picture/picture_fixtures.h"
+#include "ui/picture/picture_box.h"
+#include "ui/picture/picture_geometry.h"
+#include "ui/widgets/screen.h"
 
 namespace dedidore {
 namespace {

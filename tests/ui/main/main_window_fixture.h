@@ -12,7 +12,7 @@
 #include "support/scripted_dialogs.h"
 #include "support/temp_folder.h"
 #include "ui/main/main_window.h"
-#include "ui/runtime/list_box.h"
+#include "ui/widgets/list_box.h"
 
 namespace dedidore::test {
 

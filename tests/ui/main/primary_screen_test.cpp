@@ -12,7 +12,7 @@
 #include "ui/entry/new_database_window.h"
 #include "ui/main/full_screen_viewer.h"
 #include "ui/main/main_window.h"
-#include "ui/runtime/picture_box.h"
+#include "ui/picture/picture_box.h"
 
 namespace dedidore {
 namespace {

@@ -10,8 +10,8 @@
 #include <cstdio>
 
 #include "main/main_window_fixture.h"
-#include "ui/runtime/picture_box.h"
-#include "ui/runtime/screen.h"
+#include "ui/picture/picture_box.h"
+#include "ui/widgets/screen.h"
 
 namespace dedidore::test {
 namespace {

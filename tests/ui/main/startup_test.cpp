@@ -3,7 +3,7 @@
 #include <QTest>
 
 #include "main/main_window_fixture.h"
-#include "ui/runtime/screen.h"
+#include "ui/widgets/screen.h"
 
 namespace dedidore::test {
 namespace {

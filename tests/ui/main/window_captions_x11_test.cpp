@@ -21,8 +21,8 @@
 #include "ui/entry/batch_entry_window.h"
 #include "ui/entry/new_database_window.h"
 #include "ui/main/main_window.h"
-#include "ui/runtime/application.h"
-#include "ui/runtime/dialogs.h"
+#include "ui/widgets/application.h"
+#include "ui/widgets/dialogs.h"
 
 extern char** environ;
 

@@ -2,7 +2,7 @@
 #include <QApplication>
 #include <gtest/gtest.h>
 
-#include "ui/runtime/application.h"
+#include "ui/widgets/application.h"
 
 int main(int argc, char** argv) {
     qputenv("QT_QPA_PLATFORM",

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "ui/runtime/dialogs.h"
+#include "ui/widgets/dialogs.h"
 
 namespace dedidore::test {
 

@@ -1,0 +1,40 @@
+#include "store/batch_entry.h"
+
+#include "store/english_part.h"
+#include "text/profile.h"
+
+namespace dedidore {
+
+namespace {
+
+constexpr char kCrLf[] = "\r\n";
+
+} // namespace
+
+Text previewText(std::string_view input, std::string_view chineseEnglishSeparator,
+                 std::string_view parameterSeparator, bool splitByLines) {
+    const Text text = replaceAll(input, chineseEnglishSeparator, kItemSeparator);
+    return replaceAll(text, splitByLines ? std::string_view(kCrLf) : parameterSeparator,
+                      kListSeparator);
+}
+
+Text storedEntries(std::string_view preview) {
+    return replaceAll(replaceAll(replaceAll(preview, kCrLf, "\n"), "\r", "\n"), "\n",
+                      kListSeparator);
+}
+
+bool isUnholdableKey(std::string_view name) {
+    return !profileName(name).empty() && !isWritableKey(name);
+}
+
+TextArray unholdableKeys(std::string_view entries) {
+    TextArray refused;
+    for (const Text& entry : splitText(entries, kListSeparator)) {
+        if (isUnholdableKey(entry)) {
+            refused.push_back(entry);
+        }
+    }
+    return refused;
+}
+
+} // namespace dedidore

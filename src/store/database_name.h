@@ -1,0 +1,23 @@
+// The name a user gives a new database, and the file it becomes.
+#pragma once
+
+#include <string_view>
+
+#include "text/text.h"
+
+namespace dedidore {
+
+// Whether name can be a database file name in the program folder: no path
+// separator, not "." or "..", none of < > : " | ? * and no control byte.
+// Everything else, blanks included, is used as typed.
+bool isAcceptableDatabaseName(std::string_view name);
+
+// The file a database of this name is created as: name + ".ini" in the
+// program folder.
+Text newDatabasePath(std::string_view runDirectory, std::string_view name);
+
+// Whether a file (not a folder) of that name exists already, by the file
+// system's own comparison of names.
+bool databaseExists(std::string_view runDirectory, std::string_view name);
+
+} // namespace dedidore

@@ -1,0 +1,76 @@
+#include "store/image_listing.h"
+
+#include "store/settings_file.h"
+#include "text/files.h"
+
+namespace dedidore {
+
+namespace {
+
+constexpr char kReferenceFolderName[] = "\xB2\xCE\xBF\xBC\xCD\xBC"; // 参考图
+constexpr char kSeedMarker[] = " s-";
+
+} // namespace
+
+Text filePrompt(std::string_view name) {
+    return leftText(name, findText(name, ".") - 1);
+}
+
+Text shownPrompt(std::string_view name) {
+    Text prompt = filePrompt(name);
+    const int seed = findText(prompt, kSeedMarker);
+    if (seed != -1) {
+        prompt = leftText(prompt, seed - 1);
+    }
+    return prompt;
+}
+
+bool nameMatches(std::string_view name, std::string_view key) {
+    return findText(name, key) != -1 || findText(key, filePrompt(name)) != -1;
+}
+
+Text referenceFolder(std::string_view runDirectory) {
+    return joinTexts(runDirectory, kPathSeparator, kReferenceFolderName);
+}
+
+void folderPass(std::string_view folderPattern, std::string_view key, FileSearch& search,
+                TextArray& names) {
+    for (Text foundName = findFile(folderPattern, SearchFilter::Files, search); !foundName.empty();
+         foundName = findFile({}, SearchFilter::Files, search)) {
+        if (nameMatches(foundName, key)) {
+            names.push_back(foundName);
+        }
+    }
+}
+
+bool secondFolderInUse(std::string_view caption) {
+    // The path itself, not a pattern: a caption ending in "what?" must not be
+    // taken as existing because a folder "whatX" does.
+    return compareText(caption, kNoSecondFolder) != 0 && isFolder(caption);
+}
+
+TextArray listReferenceImages(std::string_view runDirectory, std::string_view secondFolder,
+                              std::string_view key) {
+    TextArray names;
+    FileSearch search;
+    folderPass(joinTexts(referenceFolder(runDirectory), kPathSeparator, "*.png"), key, search,
+               names);
+    if (secondFolderInUse(secondFolder)) {
+        folderPass(joinTexts(secondFolder, kPathSeparator, "*.png"), key, search, names);
+    }
+    closeSearch(search);
+    return names;
+}
+
+Text imagePath(std::string_view runDirectory, std::string_view secondFolder,
+               std::string_view name) {
+    // The exact name: "what? s-1.png" from the second folder is not the
+    // reference folder's "whatX s-1.png".
+    const Text inReferenceFolder = joinTexts(referenceFolder(runDirectory), kPathSeparator, name);
+    if (isFile(inReferenceFolder)) {
+        return inReferenceFolder;
+    }
+    return joinTexts(secondFolder, kPathSeparator, name);
+}
+
+} // namespace dedidore

@@ -1,0 +1,38 @@
+// Reference images: files whose names are the prompts that made them, listed
+// for a key (a tag or the whole tag set) from the reference folder and the
+// optional second folder. Plain C++, so listing can be measured without widgets.
+#pragma once
+
+#include <string_view>
+
+#include "text/file_search.h"
+#include "text/text.h"
+
+namespace dedidore {
+
+// The bytes of the name before its first ".".
+Text filePrompt(std::string_view name);
+// filePrompt cut before the first " s-", as the prompt box shows it.
+Text shownPrompt(std::string_view name);
+// The name contains the key, or else the key contains the name's prompt.
+bool nameMatches(std::string_view name, std::string_view key);
+
+// runDirectory + "/参考图".
+Text referenceFolder(std::string_view runDirectory);
+
+// Adds the matching files of one folder pattern, in enumeration order;
+void folderPass(std::string_view folderPattern, std::string_view key, FileSearch& search,
+                TextArray& names);
+
+// The caption names a folder other than "无" that exists.
+bool secondFolderInUse(std::string_view caption);
+
+// Both passes: the reference folder's matches, then the second folder's.
+TextArray listReferenceImages(std::string_view runDirectory, std::string_view secondFolder,
+                              std::string_view key);
+
+// Where a listed name is shown from: the reference folder when the file is
+// there, whichever pass listed it, else the second folder.
+Text imagePath(std::string_view runDirectory, std::string_view secondFolder, std::string_view name);
+
+} // namespace dedidore

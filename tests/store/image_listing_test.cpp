@@ -1,0 +1,151 @@
+// Matching reference images to a key, on real folders.
+#include "store/image_listing.h"
+
+#include <algorithm>
+#include <gtest/gtest.h>
+
+#include "support/gbk_literal.h"
+#include "support/temp_folder.h"
+
+namespace dedidore::test {
+namespace {
+
+TEST(ImagePrompts, FilePromptAndShownPrompt) {
+    struct Case {
+        std::u8string name, prompt, shown;
+    };
+    const Case cases[] = {
+        {u8"1girl, long hair, smile s-1234567.png", u8"1girl, long hair, smile s-1234567",
+         u8"1girl, long hair, smile"},
+        {u8"1.5x, cat s-99.png", u8"1", u8"1"},
+        {u8"cat s-99 s-77.png", u8"cat s-99 s-77", u8"cat"},
+        {u8".png", u8"", u8""},
+        {u8"noext", u8"", u8""},
+        {u8"长发 s-1.png", u8"长发 s-1", u8"长发"},
+        {u8"", u8"", u8""},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(filePrompt(gbk(c.name)), gbk(c.prompt));
+        EXPECT_EQ(shownPrompt(gbk(c.name)), gbk(c.shown));
+    }
+}
+
+TEST(ImagePrompts, NameMatchesBothWaysCaseSensitively) {
+    struct Case {
+        std::u8string name, key;
+        bool expected;
+    };
+    const Case cases[] = {
+        {u8"black cat.png", u8"cat", true},
+        {u8"ca.png", u8"cat", true}, // the key contains the prompt "ca"
+        {u8"t.png", u8"cat", true},
+        {u8"Cat.png", u8"cat", false},
+        {u8".png", u8"cat", true}, // an empty prompt is in every key
+        {u8"anything.png", u8"", true},
+        {u8"cat s-12.png", u8"1girl, cat", false},
+        {u8"1girl.png", u8"1girl, cat", true},
+        {u8"癮.png", u8"a", false}, // "a" only as a second byte
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(nameMatches(gbk(c.name), gbk(c.key)), c.expected)
+            << std::string(c.name.begin(), c.name.end()) << " / "
+            << std::string(c.key.begin(), c.key.end());
+    }
+}
+
+class ListingTest : public ::testing::Test {
+protected:
+    TempFolder dir;
+    std::string reference = dir.file(gbk(u8"参考图"));
+    std::string second = dir.file(gbk(u8"第二"));
+
+    void SetUp() override {
+        makeFolder(reference);
+        makeFolder(second);
+    }
+    void image(const std::string& folder, std::u8string_view name) {
+        putFile(folder + "/" + gbk(name), "");
+    }
+    TextArray listed(std::string_view secondFolder, std::u8string_view key) {
+        return listReferenceImages(dir.path(), secondFolder, gbk(key));
+    }
+};
+
+TEST_F(ListingTest, ReferenceFolderComesFirstAndDuplicatesStay) {
+    image(reference, u8"cat 1.png");
+    image(reference, u8"dog.png");
+    image(second, u8"cat 1.png");
+    image(second, u8"cat 2.PNG");
+    image(second, u8"cat 3.jpg");
+    makeFolder(second + "/" + gbk(u8"cat folder.png"));
+    const TextArray names = listed(second, u8"cat");
+    ASSERT_EQ(names.size(), 3u);
+    EXPECT_EQ(names[0], gbk(u8"cat 1.png"));
+    TextArray fromSecond(names.begin() + 1, names.end());
+    std::sort(fromSecond.begin(), fromSecond.end());
+    EXPECT_EQ(fromSecond, (TextArray{gbk(u8"cat 1.png"), gbk(u8"cat 2.PNG")}));
+    // Both entries of the same name are shown from the reference folder.
+    EXPECT_EQ(imagePath(dir.path(), second, gbk(u8"cat 1.png")),
+              reference + "/" + gbk(u8"cat 1.png"));
+    EXPECT_EQ(imagePath(dir.path(), second, gbk(u8"cat 2.PNG")), second + "/" + gbk(u8"cat 2.PNG"));
+}
+
+TEST_F(ListingTest, SecondFolderIsUsedOnlyWhenItIsAnExistingFolder) {
+    image(reference, u8"a.png");
+    image(second, u8"b.png");
+    putFile(dir.file("plain"), "");
+    struct Case {
+        std::string secondFolder;
+        std::size_t expected;
+    };
+    const Case cases[] = {
+        {second, 2},    {gbk(u8"无"), 1}, {"", 1}, {dir.file("missing"), 1}, {dir.file("plain"), 1},
+        {reference, 2}, // the reference folder twice lists its matches twice
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(listed(c.secondFolder, u8"").size(), c.expected) << c.secondFolder;
+    }
+}
+
+TEST_F(ListingTest, WildcardsInANameOrFolderAreNoPattern) {
+    // On POSIX systems "?" and "*" are characters of a name like any other.
+    image(reference, u8"whatX s-1.png");
+    image(reference, u8"ab.png");
+    image(second, u8"what? s-1.png");
+    image(second, u8"a*.png");
+    struct Case {
+        std::u8string name;
+        const std::string& shownFrom;
+    };
+    const Case cases[] = {
+        {u8"what? s-1.png", second},
+        {u8"a*.png", second},
+        {u8"whatX s-1.png", reference},
+        {u8"ab.png", reference},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(imagePath(dir.path(), second, gbk(c.name)), c.shownFrom + "/" + gbk(c.name));
+    }
+
+    const std::string literal = dir.file("a?");
+    makeFolder(literal);
+    image(literal, u8"q.png");
+    EXPECT_TRUE(secondFolderInUse(literal));
+    EXPECT_EQ(listed(literal, u8"q"), TextArray{"q.png"});
+    for (const std::string& pattern :
+         {dir.file(gbk(u8"第?")), dir.file(gbk(u8"第*")), dir.file("*"), dir.file("a*")}) {
+        EXPECT_FALSE(secondFolderInUse(pattern)) << pattern;
+    }
+}
+
+TEST_F(ListingTest, EmptyKeyListsEverythingAndAMissingReferenceFolderNothing) {
+    image(reference, u8".png");
+    image(reference, u8"x s-1.png");
+    EXPECT_EQ(listed(gbk(u8"无"), u8"").size(), 2u);
+    EXPECT_EQ(listed(gbk(u8"无"), u8"zzz").size(), 1u) << ".png matches every key";
+    TempFolder empty;
+    EXPECT_TRUE(listReferenceImages(empty.path(), gbk(u8"无"), "x").empty());
+}
+
+} // namespace
+} // namespace dedidore::test
