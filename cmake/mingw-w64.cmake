@@ -14,3 +14,14 @@ set(CMAKE_FIND_ROOT_PATH_MODE_PROGRAM NEVER)
 set(CMAKE_FIND_ROOT_PATH_MODE_LIBRARY ONLY)
 set(CMAKE_FIND_ROOT_PATH_MODE_INCLUDE ONLY)
 set(CMAKE_FIND_ROOT_PATH_MODE_PACKAGE ONLY)
+
+# Executables carry the C++ runtime inside, so they run under Wine or on a
+# Windows machine without MinGW's DLLs beside them.
+set(CMAKE_EXE_LINKER_FLAGS_INIT "-static")
+
+# CTest and test discovery run the executables under Wine (Debian's wine64
+# installs it outside PATH); scripts/windows-tests.sh sets up its prefix.
+find_program(DEDIDORE_WINE NAMES wine64 wine PATHS /usr/lib/wine NO_CMAKE_FIND_ROOT_PATH)
+if(DEDIDORE_WINE)
+  set(CMAKE_CROSSCOMPILING_EMULATOR ${DEDIDORE_WINE})
+endif()

@@ -2,15 +2,16 @@
 // is refused for a stated reason or reads back as written and leaves every
 // other entry reading as before.
 #include <cstdlib>
-#include <dirent.h>
-#include <fcntl.h>
+#include <filesystem>
+#include <fstream>
 #include <optional>
+#include <random>
 #include <string>
-#include <unistd.h>
 #include <vector>
 
 #include "checks.h"
 #include "fuzz_input.h"
+#include "text/encoding.h"
 #include "text/files.h"
 #include "text/profile.h"
 
@@ -152,42 +153,67 @@ std::string shown(const std::optional<std::string>& value) {
 }
 
 // A scratch folder for the checks that go through the disk, removed at exit.
+// std::filesystem rather than POSIX calls: the replays run on Windows too.
+class ScratchFolder {
+public:
+    ScratchFolder() {
+        std::random_device seed;
+        const std::filesystem::path base = std::filesystem::temp_directory_path();
+        for (int attempt = 0; attempt < 100; ++attempt) {
+            path_ = base / ("dedidore-fuzz-" + std::to_string(seed()));
+            std::error_code error;
+            if (std::filesystem::create_directory(path_, error)) {
+                return;
+            }
+        }
+        std::abort();
+    }
+    ~ScratchFolder() {
+        std::error_code error;
+        std::filesystem::remove_all(path_, error);
+    }
+    ScratchFolder(const ScratchFolder&) = delete;
+    ScratchFolder& operator=(const ScratchFolder&) = delete;
+    const std::filesystem::path& path() const { return path_; }
+
+private:
+    std::filesystem::path path_;
+};
+
+const std::filesystem::path& scratchFolder() {
+    static const ScratchFolder folder;
+    return folder.path();
+}
+
+// The scratch file as the profile functions take it, a GBK text; the
+// temporary folder's name is ASCII or UTF-8, which converts.
 const std::string& scratchFile() {
     static const std::string file = [] {
-        static std::string folder = "/tmp/dedidore-fuzz-XXXXXX";
-        if (::mkdtemp(folder.data()) == nullptr) {
+        const std::u8string utf8 = (scratchFolder() / "fuzz.ini").u8string();
+        const auto text = utf8ToGbkExact(std::string(utf8.begin(), utf8.end()));
+        if (!text) {
             std::abort();
         }
-        std::atexit([] {
-            ::unlink((folder + "/fuzz.ini").c_str());
-            ::rmdir(folder.c_str());
-        });
-        return folder + "/fuzz.ini";
+        return *text;
     }();
     return file;
 }
 
-std::size_t entriesBeside(const std::string& file) {
-    const std::string folder = file.substr(0, file.rfind('/'));
+std::size_t entriesInScratchFolder() {
+    std::error_code error;
     std::size_t count = 0;
-    if (DIR* dir = ::opendir(folder.c_str())) {
-        while (const dirent* entry = ::readdir(dir)) {
-            const std::string_view name(entry->d_name);
-            count += name != "." && name != "..";
-        }
-        ::closedir(dir);
+    for (auto it = std::filesystem::directory_iterator(scratchFolder(), error);
+         it != std::filesystem::directory_iterator(); it.increment(error)) {
+        ++count;
     }
     return count;
 }
 
 bool putScratch(std::string_view content) {
-    const int fd = ::open(scratchFile().c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
-    if (fd < 0) {
-        return false;
-    }
-    const bool written =
-        ::write(fd, content.data(), content.size()) == static_cast<ssize_t>(content.size());
-    return ::close(fd) == 0 && written;
+    std::ofstream out(scratchFolder() / "fuzz.ini", std::ios::binary | std::ios::trunc);
+    out.write(content.data(), static_cast<std::streamsize>(content.size()));
+    out.close();
+    return !out.fail();
 }
 
 // Passed to readProfile so that an absent key shows; no value can hold it.
@@ -210,7 +236,7 @@ std::string checkOnDisk(std::string_view content, std::string_view section, std:
     if (onDisk != (written ? *expected : Bytes(content))) {
         return "the file does not hold what the write should leave";
     }
-    if (entriesBeside(scratchFile()) != 1) {
+    if (entriesInScratchFolder() != 1) {
         return "the write left a temporary file behind";
     }
     const std::string_view readSection = skipControlBytes(section);

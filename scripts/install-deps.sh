@@ -12,7 +12,7 @@ packages=(
   xvfb xauth imagemagick libxcb1-dev
   clang-format
   clang libclang-rt-14-dev
-  g++-mingw-w64-x86-64
+  g++-mingw-w64-x86-64 googletest wine64
   unicode-data
 )
 

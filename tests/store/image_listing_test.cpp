@@ -6,6 +6,7 @@
 
 #include "support/gbk_literal.h"
 #include "support/temp_folder.h"
+#include "text/files.h"
 
 namespace dedidore::test {
 namespace {
@@ -64,7 +65,7 @@ protected:
         makeFolder(second);
     }
     void image(const std::string& folder, std::u8string_view name) {
-        putFile(folder + "/" + gbk(name), "");
+        putFile(folder + kPathSeparator + gbk(name), "");
     }
     TextArray listed(std::string_view secondFolder, std::u8string_view key) {
         return listReferenceImages(dir.path(), secondFolder, gbk(key));
@@ -77,7 +78,7 @@ TEST_F(ListingTest, ReferenceFolderComesFirstAndDuplicatesStay) {
     image(second, u8"cat 1.png");
     image(second, u8"cat 2.PNG");
     image(second, u8"cat 3.jpg");
-    makeFolder(second + "/" + gbk(u8"cat folder.png"));
+    makeFolder(second + kPathSeparator + gbk(u8"cat folder.png"));
     const TextArray names = listed(second, u8"cat");
     ASSERT_EQ(names.size(), 3u);
     EXPECT_EQ(names[0], gbk(u8"cat 1.png"));
@@ -86,8 +87,9 @@ TEST_F(ListingTest, ReferenceFolderComesFirstAndDuplicatesStay) {
     EXPECT_EQ(fromSecond, (TextArray{gbk(u8"cat 1.png"), gbk(u8"cat 2.PNG")}));
     // Both entries of the same name are shown from the reference folder.
     EXPECT_EQ(imagePath(dir.path(), second, gbk(u8"cat 1.png")),
-              reference + "/" + gbk(u8"cat 1.png"));
-    EXPECT_EQ(imagePath(dir.path(), second, gbk(u8"cat 2.PNG")), second + "/" + gbk(u8"cat 2.PNG"));
+              reference + kPathSeparator + gbk(u8"cat 1.png"));
+    EXPECT_EQ(imagePath(dir.path(), second, gbk(u8"cat 2.PNG")),
+              second + kPathSeparator + gbk(u8"cat 2.PNG"));
 }
 
 TEST_F(ListingTest, SecondFolderIsUsedOnlyWhenItIsAnExistingFolder) {
@@ -108,6 +110,9 @@ TEST_F(ListingTest, SecondFolderIsUsedOnlyWhenItIsAnExistingFolder) {
 }
 
 TEST_F(ListingTest, WildcardsInANameOrFolderAreNoPattern) {
+#ifdef _WIN32
+    GTEST_SKIP() << "no Windows name can hold \"?\" or \"*\"";
+#endif
     // On POSIX systems "?" and "*" are characters of a name like any other.
     image(reference, u8"whatX s-1.png");
     image(reference, u8"ab.png");
@@ -124,7 +129,8 @@ TEST_F(ListingTest, WildcardsInANameOrFolderAreNoPattern) {
         {u8"ab.png", reference},
     };
     for (const auto& c : cases) {
-        EXPECT_EQ(imagePath(dir.path(), second, gbk(c.name)), c.shownFrom + "/" + gbk(c.name));
+        EXPECT_EQ(imagePath(dir.path(), second, gbk(c.name)),
+                  c.shownFrom + kPathSeparator + gbk(c.name));
     }
 
     const std::string literal = dir.file("a?");

@@ -4,6 +4,7 @@
 
 #include "support/gbk_literal.h"
 #include "support/temp_folder.h"
+#include "text/files.h"
 
 namespace dedidore {
 namespace {
@@ -16,7 +17,7 @@ using test::TempFolder;
 TEST(SettingsFile, SecondFolderDefaultsToNone) {
     TempFolder dir;
     SettingsFile settings(dir.path());
-    EXPECT_EQ(settings.path(), dir.path() + "/" + gbk(u8"存档.ini"));
+    EXPECT_EQ(settings.path(), dir.path() + kPathSeparator + gbk(u8"存档.ini"));
     EXPECT_EQ(settings.readSecondFolder(), gbk(u8"无"));
     putFile(settings.path(), gbk(u8"[其他]\r\n所有分类=a；\r\n"));
     EXPECT_EQ(settings.readSecondFolder(), gbk(u8"无"));

@@ -5,6 +5,7 @@
 #include "support/gbk_literal.h"
 #include "support/temp_folder.h"
 #include "test_paths.h"
+#include "text/files.h"
 
 namespace dedidore {
 namespace {
@@ -33,7 +34,7 @@ protected:
 
 TEST_F(TagDatabaseTest, ReadsTheHandWrittenExampleFile) {
     putFile(db.path(), fileBytes(DEDIDORE_TEST_DATA_DIR "/example.ini"));
-    EXPECT_EQ(db.path(), dir.path() + "/" + dbName);
+    EXPECT_EQ(db.path(), dir.path() + kPathSeparator + dbName);
     EXPECT_EQ(db.readCategories(), gbkArray({u8"人物", u8"服装"}));
     EXPECT_EQ(db.readTags(gbk(u8"人物")), gbkArray({u8"1girl，一个女孩", u8"solo，单人"}));
     EXPECT_EQ(db.readTags(gbk(u8"服装")), gbkArray({u8"连衣裙，dress"}));

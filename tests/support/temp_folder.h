@@ -1,5 +1,6 @@
 #pragma once
 
+#include <filesystem>
 #include <string>
 #include <string_view>
 
@@ -16,7 +17,7 @@ public:
 
     // The folder as a GBK text, without a trailing separator.
     const std::string& path() const { return path_; }
-    // path() + "/" + name, name given in GBK.
+    // path() + the platform's separator + name, name given in GBK.
     std::string file(std::string_view name) const;
 
 private:
@@ -28,6 +29,9 @@ void putFile(const std::string& gbkPath, std::string_view bytes);
 std::string fileBytes(const std::string& gbkPath);
 bool pathExists(const std::string& gbkPath);
 void makeFolder(const std::string& gbkPath);
+// The path as the file system names it, in UTF-8.
 std::string nativePath(const std::string& gbkPath);
+// The same as a path for std::filesystem and the file streams.
+std::filesystem::path fileSystemPath(const std::string& gbkPath);
 
 } // namespace dedidore::test

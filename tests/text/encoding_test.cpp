@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "support/gbk_literal.h"
 #include "text/platform/platform.h"
 
 namespace dedidore {
@@ -18,6 +19,9 @@ TEST(Encoding, GbkTextRoundTripsThroughUtf8) {
 }
 
 TEST(Encoding, CharactersOutsideGbkSurviveAsGb18030) {
+    if (const char* reason = test::gb18030Missing()) {
+        GTEST_SKIP() << reason;
+    }
     // An emoji and a rare CJK extension B character: not in GBK, kept by GB18030.
     for (const std::string utf8 : {"\xF0\x9F\x98\x80", "\xF0\xA0\x80\x80", "\xE2\x82\xAC"}) {
         const auto text = utf8ToGbkExact(utf8);
@@ -71,13 +75,17 @@ TEST(Encoding, TheEuroSignOfCodePage936IsShownButNotTakenForAFileName) {
          }) {
         EXPECT_EQ(gbkToUtf8(c.gbk), c.shown) << c.gbk;
     }
-    EXPECT_FALSE(gbkToUtf8Exact("a\x80"));
-    // Typed by the user, it is written the way GB18030 writes it.
-    EXPECT_EQ(utf8ToGbk(kEuro), "\xA2\xE3");
+    // GB18030's own rules; where GBK stands in (Wine), 0x80 is the euro sign.
+    if (!test::gb18030Missing()) {
+        EXPECT_FALSE(gbkToUtf8Exact("a\x80"));
+        // Typed by the user, it is written the way GB18030 writes it.
+        EXPECT_EQ(utf8ToGbk(kEuro), "\xA2\xE3");
+    }
 }
 
 TEST(Encoding, MixedTextsConvertAsThePlatformConvertsThem) {
-    const std::string fourByte = *utf8ToGbkExact("\xF0\x9F\x98\x80"); // an emoji
+    // An emoji, U+1F600, spelled out: where GBK stands in (Wine) nothing converts it.
+    const std::string fourByte = "\x94\x39\xFC\x36";
     for (const std::string& text : {
              std::string("tag1\xA3\xAC\xB1\xEA\xC7\xA9"), // tag1，标签
              "\xB1\xEA" + fourByte + "x",                 // a four-byte character inside

@@ -70,6 +70,10 @@ TEST(FindFile, ListsMatchingFilesOrFolders) {
 }
 
 TEST(FindFile, DeliversNamesInTheOrderWindowsListsThem) {
+#ifdef _WIN32
+    GTEST_SKIP() << "holds names that differ only in case, which a Windows folder cannot; "
+                    "windows_files_test.cpp checks the order there";
+#endif
     // Created in an order of their own; a folder among them is skipped in place.
     const TextArray expected = {"10.png",           "9.png",     "Apple.png",
                                 "apple.png",        "Zebra.png", "zipper.png",
@@ -101,7 +105,12 @@ TEST(FindFile, PatternWithoutWildcardsNamesOneEntry) {
     EXPECT_EQ(findFile(dir.file(gbk(u8"参考图")), SearchFilter::Files, search), "");
     EXPECT_EQ(findFile(dir.file("file.png"), SearchFilter::Folders, search), "");
     EXPECT_EQ(findFile(dir.file("file.png"), SearchFilter::Files, search), "file.png");
+#ifdef _WIN32
+    // Windows ignores letter case and gives the name as the folder keeps it.
+    EXPECT_EQ(findFile(dir.file("FILE.png"), SearchFilter::Files, search), "file.png");
+#else
     EXPECT_EQ(findFile(dir.file("FILE.png"), SearchFilter::Files, search), "");
+#endif
     EXPECT_EQ(findFile(dir.file("none"), SearchFilter::Files, search), "");
     EXPECT_FALSE(search.isOpen());
 }

@@ -3,10 +3,12 @@
 #include <csignal>
 #include <filesystem>
 #include <gtest/gtest.h>
+#ifndef _WIN32
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
+#endif
 
 #include "support/gbk_literal.h"
 #include "support/temp_folder.h"
@@ -15,6 +17,7 @@ namespace dedidore {
 namespace {
 
 using test::fileBytes;
+using test::fileSystemPath;
 using test::gbk;
 using test::makeFolder;
 using test::nativePath;
@@ -25,7 +28,7 @@ using test::TempFolder;
 std::size_t entryCount(const std::string& folder) {
     std::size_t count = 0;
     std::error_code error;
-    for (auto it = std::filesystem::directory_iterator(nativePath(folder), error);
+    for (auto it = std::filesystem::directory_iterator(fileSystemPath(folder), error);
          it != std::filesystem::directory_iterator(); ++it) {
         ++count;
     }
@@ -33,12 +36,16 @@ std::size_t entryCount(const std::string& folder) {
 }
 
 TEST(RunDirectory, IsTheFolderOfTheExecutableWithoutTrailingSeparator) {
+#ifdef _WIN32
+    GTEST_SKIP() << "asks /proc/self/exe; windows_files_test.cpp asks Windows";
+#else
     const Text folder = runDirectory();
     ASSERT_FALSE(folder.empty());
     EXPECT_NE(folder.back(), '/');
     char exe[4096] = {};
     ASSERT_GT(::readlink("/proc/self/exe", exe, sizeof exe - 1), 0);
     EXPECT_EQ(nativePath(folder) + "/", std::string(exe).substr(0, nativePath(folder).size() + 1));
+#endif
 }
 
 TEST(ReadFile, GivesWholeContentOrNothing) {
@@ -70,6 +77,9 @@ TEST(WriteFile, CreatesReplacesAndLeavesNoTemporaryFile) {
 }
 
 TEST(WriteFile, KeepsPermissionsAndWritesThroughSymbolicLinks) {
+#ifdef _WIN32
+    GTEST_SKIP() << "POSIX permission bits and symbolic links";
+#else
     TempFolder dir;
     const std::string target = dir.file("target.ini");
     putFile(target, "old");
@@ -83,9 +93,13 @@ TEST(WriteFile, KeepsPermissionsAndWritesThroughSymbolicLinks) {
     EXPECT_EQ(fileBytes(target), "new");
     ASSERT_EQ(::stat(nativePath(target).c_str(), &info), 0);
     EXPECT_EQ(info.st_mode & 07777, 0640u);
+#endif
 }
 
 TEST(WriteFile, FailureLeavesTheOriginalUntouched) {
+#ifdef _WIN32
+    GTEST_SKIP() << "POSIX permission bits; windows_files_test.cpp has the Windows failures";
+#else
     TempFolder dir;
     const std::string original = "[a]\r\nk=v\r\n";
 
@@ -111,9 +125,13 @@ TEST(WriteFile, FailureLeavesTheOriginalUntouched) {
     makeFolder(folder);
     EXPECT_FALSE(writeFile(folder, "x"));
     EXPECT_FALSE(writeFile(dir.file("no/such/folder.ini"), "x"));
+#endif
 }
 
 TEST(WriteFile, FullDiskLeavesTheOriginalUntouched) {
+#ifdef _WIN32
+    GTEST_SKIP() << "fork and a POSIX file size limit stand in for the full disk";
+#else
     TempFolder dir;
     const std::string name = dir.file("full.ini");
     const std::string original(1000, 'o');
@@ -134,6 +152,7 @@ TEST(WriteFile, FullDiskLeavesTheOriginalUntouched) {
     EXPECT_EQ(WEXITSTATUS(status), 0) << "the write must report failure";
     EXPECT_EQ(fileBytes(name), original);
     EXPECT_EQ(entryCount(dir.path()), 1u) << "no temporary file may stay behind";
+#endif
 }
 
 TEST(CreateDirectory, CreatesOneFolderOnly) {
@@ -147,6 +166,10 @@ TEST(CreateDirectory, CreatesOneFolderOnly) {
 }
 
 TEST(IsFileAndIsFolder, AskAboutTheExactNameOnly) {
+#ifdef _WIN32
+    GTEST_SKIP() << "names with * and ?, FIFOs and symbolic links; windows_files_test.cpp has "
+                    "the Windows cases";
+#else
     TempFolder dir;
     putFile(dir.file("whatX s-1.png"), "");
     putFile(dir.file("a*b.png"), "");
@@ -180,6 +203,7 @@ TEST(IsFileAndIsFolder, AskAboutTheExactNameOnly) {
         EXPECT_EQ(isFile(c.path), c.file) << c.path;
         EXPECT_EQ(isFolder(c.path), c.folder) << c.path;
     }
+#endif
 }
 
 } // namespace

@@ -1,7 +1,10 @@
 #include "text/profile.h"
 
 #include <gtest/gtest.h>
+#ifndef _WIN32
 #include <sys/stat.h>
+#include <unistd.h>
+#endif
 
 #include "support/gbk_literal.h"
 #include "support/temp_folder.h"
@@ -214,6 +217,8 @@ TEST(WriteProfile, RefusalAndFailureLeaveTheFileAsItWas) {
     EXPECT_FALSE(writeProfile(file, "a", "k", "two\r\nlines"));
     EXPECT_FALSE(writeProfile(file, "a", "[b]", "v"));
     EXPECT_EQ(fileBytes(file), original);
+#ifndef _WIN32
+    // Permission bits; windows_files_test.cpp has the read-only attribute.
     ASSERT_EQ(::chmod(nativePath(file).c_str(), 0444), 0);
     EXPECT_FALSE(writeProfile(file, "a", "k", "2"));
     EXPECT_EQ(fileBytes(file), original);
@@ -224,6 +229,7 @@ TEST(WriteProfile, RefusalAndFailureLeaveTheFileAsItWas) {
         ASSERT_EQ(::chmod(nativePath(file).c_str(), 0644), 0);
         EXPECT_EQ(fileBytes(file), original);
     }
+#endif
 }
 
 } // namespace

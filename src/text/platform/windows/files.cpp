@@ -1,4 +1,5 @@
 // Files and folders through the wide-character Windows API.
+#include <atomic>
 #include <string>
 #include <windows.h>
 
@@ -50,7 +51,8 @@ bool writeAll(HANDLE file, std::string_view bytes) {
 
 // A name next to target that no other writer uses at the same time.
 std::wstring temporaryNameFor(const std::wstring& target, unsigned attempt) {
-    static unsigned counter = 0;
+    // Atomic: the tag index reads on a worker thread while the window writes.
+    static std::atomic<unsigned> counter = 0;
     return target + L"." + std::to_wstring(::GetCurrentProcessId()) + L"-" +
            std::to_wstring(++counter) + L"-" + std::to_wstring(attempt) + L".tmp";
 }
@@ -84,7 +86,8 @@ Text executableFolder() {
 }
 
 bool changeCurrentFolder(std::string_view path) {
-    auto wide = widePath(path);
+    // The plain name: the current folder is held under MAX_PATH in any form.
+    auto wide = wideName(path);
     if (!wide || wide->empty()) {
         return false;
     }

@@ -79,8 +79,37 @@ std::optional<std::string> fromWide(unsigned codePage, std::wstring_view wide) {
     return narrow(codePage, true, wide);
 }
 
-std::optional<std::wstring> widePath(std::string_view gbkPath) {
+std::optional<std::wstring> wideName(std::string_view gbkPath) {
     return toWide(gbkCodePage(), gbkPath);
+}
+
+std::optional<std::wstring> widePath(std::string_view gbkPath) {
+    auto name = wideName(gbkPath);
+    if (!name || name->empty() || name->starts_with(LR"(\\?\)") || name->starts_with(LR"(\\.\)")) {
+        return name;
+    }
+    // Without the prefix Windows refuses a path of MAX_PATH characters or
+    // more (a folder already at 248), unless the machine and the executable
+    // both opt in to long paths. The prefix also turns off the normalising,
+    // which GetFullPathNameW does here instead, the way Windows does it.
+    const DWORD needed = ::GetFullPathNameW(name->c_str(), 0, nullptr, nullptr);
+    if (needed == 0) {
+        return name;
+    }
+    std::wstring full(needed, L'\0');
+    const DWORD length = ::GetFullPathNameW(name->c_str(), needed, full.data(), nullptr);
+    if (length == 0 || length >= needed) {
+        return name;
+    }
+    full.resize(length);
+    if (full.size() >= 3 && full[1] == L':' && full[2] == L'\\') {
+        return LR"(\\?\)" + full;
+    }
+    if (full.starts_with(LR"(\\)") && !full.starts_with(LR"(\\.\)") &&
+        !full.starts_with(LR"(\\?\)")) {
+        return LR"(\\?\UNC\)" + full.substr(2);
+    }
+    return full;
 }
 
 std::string utf8ForDisplay(std::wstring_view wide) {

@@ -20,6 +20,12 @@ std::optional<std::wstring> toWide(unsigned codePage, std::string_view bytes);
 std::optional<std::string> fromWide(unsigned codePage, std::wstring_view wide);
 
 // A GBK path as Windows names it.
+std::optional<std::wstring> wideName(std::string_view gbkPath);
+
+// A GBK path as the file functions take it: made absolute the way Windows
+// would (current folder, "." and "..", "/" as "\") and then given the
+// \\?\ prefix, so a path past MAX_PATH (260) works as well as a short one.
+// A device name (\\.\CON) and the empty path stay as they are.
 std::optional<std::wstring> widePath(std::string_view gbkPath);
 
 // UTF-8 for display: a lone surrogate, which a file name may hold, becomes U+FFFD.
