@@ -5,7 +5,7 @@
 namespace dedidore {
 
 void BrowserLevel::setEntries(TextArray entries) {
-    entries_ = std::move(entries);
+    entries_ = std::make_shared<const TextArray>(std::move(entries));
     selected_ = -1;
 }
 
@@ -17,7 +17,7 @@ Text BrowserLevel::entry(int row) const {
     if (row < 0 || row >= count()) {
         return {};
     }
-    return entries_[static_cast<std::size_t>(row)];
+    return (*entries_)[static_cast<std::size_t>(row)];
 }
 
 } // namespace dedidore

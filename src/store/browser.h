@@ -6,6 +6,8 @@
 // out of what a control displays.
 #pragma once
 
+#include <memory>
+
 #include "text/text.h"
 
 namespace dedidore {
@@ -15,8 +17,10 @@ class BrowserLevel {
 public:
     // Replaces every entry; afterwards nothing is selected.
     void setEntries(TextArray entries);
-    const TextArray& entries() const { return entries_; }
-    int count() const { return static_cast<int>(entries_.size()); }
+    const TextArray& entries() const { return *entries_; }
+    // The same entries, for a view that shows them without a copy.
+    std::shared_ptr<const TextArray> sharedEntries() const { return entries_; }
+    int count() const { return static_cast<int>(entries_->size()); }
 
     // The selected row, -1 for none.
     int selected() const { return selected_; }
@@ -29,7 +33,7 @@ public:
     Text current() const { return entry(selected_); }
 
 private:
-    TextArray entries_;
+    std::shared_ptr<const TextArray> entries_ = std::make_shared<const TextArray>();
     int selected_ = -1;
 };
 

@@ -134,7 +134,7 @@ void MainWindow::showDatabases() {
 }
 
 void MainWindow::showLevel(ListBox* list, const BrowserLevel& level) {
-    list->setEntries(level.entries());
+    list->setEntries(level.sharedEntries());
     list->selectRow(level.selected());
 }
 

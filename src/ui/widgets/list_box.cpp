@@ -28,8 +28,12 @@ ListBox::ListBox(QWidget* parent) : QListView(parent), model_(new TextListModel(
 }
 
 void ListBox::setEntries(TextArray gbkEntries) {
+    setEntries(std::make_shared<const TextArray>(std::move(gbkEntries)));
+}
+
+void ListBox::setEntries(std::shared_ptr<const TextArray> gbkEntries) {
     settingFromProcedure_ = true;
-    model_->setTexts(gbkEntries);
+    model_->setTexts(*gbkEntries);
     entries_ = std::move(gbkEntries);
     selectionModel()->clear();
     settingFromProcedure_ = false;
@@ -43,7 +47,7 @@ Text ListBox::entryText(int row) const {
     if (row < 0 || row >= count()) {
         return {};
     }
-    return entries_[static_cast<std::size_t>(row)];
+    return (*entries_)[static_cast<std::size_t>(row)];
 }
 
 QString ListBox::entry(int row) const {

@@ -6,6 +6,7 @@
 #pragma once
 
 #include <QListView>
+#include <memory>
 
 #include "text/text.h"
 
@@ -21,7 +22,10 @@ public:
 
     // Replaces every entry; afterwards nothing is selected.
     void setEntries(TextArray gbkEntries);
-    void clear() { setEntries({}); }
+    // The same, sharing entries that the caller keeps too (no copy of a
+    // hundred thousand names).
+    void setEntries(std::shared_ptr<const TextArray> gbkEntries);
+    void clear() { setEntries(TextArray()); }
 
     int count() const;
     // The entry's bytes as they were given; the empty text for a row outside
@@ -45,7 +49,7 @@ signals:
 
 private:
     TextListModel* model_;
-    TextArray entries_;
+    std::shared_ptr<const TextArray> entries_ = std::make_shared<const TextArray>();
     bool settingFromProcedure_ = false;
 };
 
