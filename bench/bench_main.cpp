@@ -1,6 +1,7 @@
 // Runs every benchmark pair (ours against the bare cost of the same work,
 // measured in the same run on the same data) and prints a table of ratios.
-// "--peak-memory" instead measures the start-up case in this process.
+// "--peak-memory" instead measures the start-up case in this process,
+// "--index-memory" the building of the tag index.
 #include <QApplication>
 #include <benchmark/benchmark.h>
 #include <cstdio>
@@ -69,6 +70,10 @@ const std::vector<Pair>& pairs() {
         {"remark", "one keystroke in the remark box, 2 MB database", 2.0},
         {"compose", "compose (double-click), 100 KB tag set", 3.0},
         {"composeRule", "compose rule alone, 100 KB tag set", 3.0},
+        {"search", "tag search over 1 000 000 items, 18 keystrokes", 2.0},
+        {"searchBuild", "tag index built from 50 databases of 20 000 items", 2.0},
+        {"renameCategory", "rename a category, 2 MB database, vs. one atomic write", 2.0},
+        {"moveTag", "move a tag, 2 MB database, vs. one atomic write", 2.0},
     };
     return table;
 }
@@ -84,6 +89,9 @@ int main(int argc, char** argv) {
     for (int i = 1; i < argc; ++i) {
         if (std::strcmp(argv[i], "--peak-memory") == 0) {
             return dedidore::bench::measurePeakMemory();
+        }
+        if (std::strcmp(argv[i], "--index-memory") == 0) {
+            return dedidore::bench::measureIndexMemory();
         }
     }
     benchmark::Initialize(&argc, argv);

@@ -18,4 +18,8 @@ const std::vector<Pair>& pairs();
 // prints the peak resident memory and returns the process exit code.
 int measurePeakMemory();
 
+// Builds the tag index of 50 databases of 20 000 items; prints its peak
+// resident memory beside the size of the files and returns the exit code.
+int measureIndexMemory();
+
 } // namespace dedidore::bench

@@ -18,6 +18,11 @@ std::string checkProfile(std::string_view data);
 // rules built on them) against plain reference versions.
 std::string checkText(std::string_view data);
 
+// "query\0item TAB remark LF item TAB remark...": the tag index's search of a
+// database holding those items finds, ranks and counts what plain reference
+// versions of the matching rules find, rank and count.
+std::string checkSearch(std::string_view data);
+
 // A picture file's bytes: decoding gives a null image or one within the pixel
 // budget, never a crash, whatever the format claims.
 std::string checkPicture(std::string_view data);

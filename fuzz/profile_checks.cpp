@@ -251,6 +251,97 @@ std::string checkOnDisk(std::string_view content, std::string_view section, std:
     return {};
 }
 
+// Every name that reads the same in content and in updated, except the
+// names skip says may change.
+template <typename Skip>
+std::string othersReadAsBefore(std::string_view content, std::string_view updated, Skip skip) {
+    std::vector<Name> names = namesIn(content);
+    for (Name& name : namesIn(updated)) {
+        names.push_back(std::move(name));
+    }
+    for (const Name& name : names) {
+        if (skip(name)) {
+            continue;
+        }
+        const auto before = profileValue(content, name.section, name.key);
+        const auto after = profileValue(updated, name.section, name.key);
+        if (before != after) {
+            return "[" + name.section + "] " + name.key + " read " + shown(before) +
+                   " before the edit and " + shown(after) + " after it";
+        }
+    }
+    return {};
+}
+
+// Whether shorter is longer with whole lines (each with its break) taken out:
+// a removal or rename touches no other byte.
+bool onlyLinesRemoved(std::string_view longer, std::string_view shorter) {
+    std::size_t pos = 0;
+    while (!shorter.empty()) {
+        if (pos >= longer.size()) {
+            return false;
+        }
+        std::size_t end = longer.find_first_of("\r\n", pos);
+        end = end == std::string_view::npos ? longer.size() : end + 1;
+        if (end < longer.size() && longer[end - 1] == '\r' && longer[end] == '\n') {
+            ++end;
+        }
+        const std::string_view line = longer.substr(pos, end - pos);
+        if (shorter.starts_with(line)) {
+            shorter.remove_prefix(line.size());
+        }
+        pos = end;
+    }
+    return true;
+}
+
+std::string checkKeyRemoval(std::string_view content, std::string_view section,
+                            std::string_view key) {
+    const std::optional<Bytes> updated = withoutProfileKey(content, section, key);
+    if (!updated) {
+        return refusalExplained(section, key, {}, content)
+                   ? std::string()
+                   : "a removal of a holdable name was refused";
+    }
+    if (const auto left = profileValue(*updated, section, key)) {
+        return "the removed key still reads as \"" + *left + "\"";
+    }
+    if (!profileValue(content, section, key) && *updated != content) {
+        return "removing an absent key changed the content";
+    }
+    if (!onlyLinesRemoved(content, *updated)) {
+        return "the removal changed bytes outside the key's lines";
+    }
+    return othersReadAsBefore(content, *updated, [&](const Name& name) {
+        return sameName(name.section, section) && sameName(name.key, key);
+    });
+}
+
+std::string checkKeyRename(std::string_view content, std::string_view section, std::string_view key,
+                           std::string_view newKey) {
+    const std::optional<Bytes> updated = withProfileKeyRenamed(content, section, key, newKey);
+    if (!updated) {
+        return refusalExplained(section, key, {}, content) ||
+                       refusalExplained(section, newKey, {}, content)
+                   ? std::string()
+                   : "a rename between holdable names was refused";
+    }
+    const auto before = profileValue(content, section, key);
+    const auto moved = profileValue(*updated, section, newKey);
+    if (moved != before) {
+        return "the renamed key reads " + shown(moved) + ", not " + shown(before);
+    }
+    if (!sameName(key, newKey)) {
+        if (const auto left = profileValue(*updated, section, key)) {
+            return "the old name still reads as \"" + *left + "\"";
+        }
+    }
+    return othersReadAsBefore(content, *updated, [&](const Name& name) {
+        return sameName(name.section, section) &&
+               (sameName(name.key, key) || sameName(name.key, newKey));
+    });
+}
+
 } // namespace
 
 std::string checkProfile(std::string_view data) {
@@ -286,6 +377,13 @@ std::string checkProfile(std::string_view data) {
                        " before the write and " + shown(after) + " after it";
             }
         }
+    }
+    if (std::string failure = checkKeyRemoval(content, section, key); !failure.empty()) {
+        return failure;
+    }
+    // The value field doubles as the new name of the key.
+    if (std::string failure = checkKeyRename(content, section, key, value); !failure.empty()) {
+        return failure;
     }
     // One input in 128 also goes through the files, which are slow to sync.
     if (data.size() % 128 == 0) {

@@ -14,3 +14,4 @@ export QT_QPA_PLATFORM=${QT_QPA_PLATFORM:-offscreen}
 # Each benchmark runs three times; the table takes the fastest of each.
 ./build/bench/bench/dedidore_bench --benchmark_color=false --benchmark_repetitions=3 "$@"
 ./build/bench/bench/dedidore_bench --peak-memory
+./build/bench/bench/dedidore_bench --index-memory

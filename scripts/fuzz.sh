@@ -18,10 +18,10 @@ cmake --build "$build" -j "$(nproc)" >"$build.build.log" 2>&1 ||
 
 export QT_QPA_PLATFORM=offscreen
 # The largest input each target is given: a database file, a few texts, a picture.
-declare -A max_len=([profile]=4096 [text]=1024 [picture]=16384)
+declare -A max_len=([profile]=4096 [text]=1024 [picture]=16384 [search]=2048)
 
 status=0
-for target in profile text picture; do
+for target in profile text picture search; do
   corpus=$build/corpus/$target
   crashes=$build/crashes/$target
   log=$build/$target.log

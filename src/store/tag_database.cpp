@@ -9,11 +9,6 @@ namespace dedidore {
 
 namespace {
 
-constexpr char kOtherSection[] = "\xC6\xE4\xCB\xFB";                  // 其他
-constexpr char kCategoriesKey[] = "\xCB\xF9\xD3\xD0\xB7\xD6\xC0\xE0"; // 所有分类
-constexpr char kTagsSection[] = "tag\xBC\xAF";                        // tag集
-constexpr char kRemarksSection[] = "\xB1\xB8\xD7\xA2";                // 备注
-
 bool endsWithSeparator(std::string_view value) {
     // Walk by characters so the last two bytes are known to form one character.
     std::size_t pos = 0;

@@ -8,6 +8,12 @@
 
 namespace dedidore {
 
+// The sections and keys of a database file.
+inline constexpr char kOtherSection[] = "\xC6\xE4\xCB\xFB";                  // 其他
+inline constexpr char kCategoriesKey[] = "\xCB\xF9\xD3\xD0\xB7\xD6\xC0\xE0"; // 所有分类
+inline constexpr char kTagsSection[] = "tag\xBC\xAF";                        // tag集
+inline constexpr char kRemarksSection[] = "\xB1\xB8\xD7\xA2";                // 备注
+
 // Path of the database listed as db (its file name, extension included).
 Text databasePath(std::string_view runDirectory, std::string_view db);
 

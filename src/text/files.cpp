@@ -65,4 +65,23 @@ bool isFolder(std::string_view path) {
     return !path.empty() && platform::entryKind(path) == platform::EntryKind::Folder;
 }
 
+bool moveFile(std::string_view from, std::string_view to) {
+    return !from.empty() && !to.empty() && platform::moveFile(from, to);
+}
+
+bool linkFile(std::string_view existing, std::string_view newPath) {
+    return !existing.empty() && !newPath.empty() && platform::linkFile(existing, newPath);
+}
+
+bool removeFile(std::string_view path) {
+    return !path.empty() && platform::deleteFile(path);
+}
+
+std::optional<FileStamp> fileStamp(std::string_view path) {
+    if (path.empty()) {
+        return std::nullopt;
+    }
+    return platform::readFileStamp(path);
+}
+
 } // namespace dedidore

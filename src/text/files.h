@@ -2,6 +2,7 @@
 // Every path is a GBK text; it is turned into the file system's name here.
 #pragma once
 
+#include <cstdint>
 #include <initializer_list>
 #include <optional>
 #include <string>
@@ -55,5 +56,30 @@ bool createDirectory(std::string_view path);
 // "what?.png" must not be answered by "whatX.png". False for the empty path.
 bool isFile(std::string_view path);
 bool isFolder(std::string_view path);
+
+// Gives the file the new path (on the same volume). False, with nothing
+// changed, when the target exists or the file cannot be moved: a move never
+// replaces a file.
+bool moveFile(std::string_view from, std::string_view to);
+
+// Gives the file a second name (a hard link) without copying it: a file that
+// is later replaced atomically keeps its old content under that name. False
+// where the file system has no such links, or when newPath exists.
+bool linkFile(std::string_view existing, std::string_view newPath);
+
+// Deletes the file; false for a folder or a file that cannot be deleted.
+bool removeFile(std::string_view path);
+
+// What tells that a file changed since it was read, without reading it: its
+// size and the time it was last written, in the platform's own units.
+struct FileStamp {
+    std::uint64_t size = 0;
+    std::int64_t modified = 0;
+    bool operator==(const FileStamp&) const = default;
+};
+
+// The stamp of the entry of exactly that name, or nullopt when there is none
+// or it is a folder.
+std::optional<FileStamp> fileStamp(std::string_view path);
 
 } // namespace dedidore

@@ -1,5 +1,7 @@
 #include "text/profile.h"
 
+#include <algorithm>
+#include <cstdint>
 #include <cstring>
 
 namespace dedidore {
@@ -280,6 +282,87 @@ std::optional<Text> profileValue(std::string_view content, std::string_view sect
     return Text(unquote(trimBlanks(where.rawValue)));
 }
 
+ProfileSection::ProfileSection(std::string_view content, std::string_view section) {
+    slots_.assign(64, 0);
+    const std::string_view wanted = profileName(section);
+    bool inSection = false;
+    forEachLine(content, [&](const Line& line) {
+        const ParsedLine parsed = parseLine(line.text);
+        if (parsed.kind == LineKind::Section) {
+            if (inSection) {
+                return false; // the first occurrence of the section is the one used
+            }
+            inSection = sameName(parsed.name, wanted);
+        } else if (inSection && parsed.kind == LineKind::Value) {
+            const std::uint64_t hash = hashOf(parsed.name);
+            const std::size_t slot = slotOf(parsed.name, hash);
+            if (slots_[slot] == 0) { // only the first of matching keys is read
+                entries_.push_back({parsed.name, unquote(trimBlanks(parsed.value))});
+                slots_[slot] = (hash & 0xFFFFFFFF00000000ull) | entries_.size();
+                if (entries_.size() * 2 > slots_.size()) {
+                    grow();
+                }
+            }
+        }
+        return true;
+    });
+}
+
+std::optional<std::string_view> ProfileSection::value(std::string_view key) const {
+    const std::string_view name = profileName(key);
+    const std::uint64_t found = slots_[slotOf(name, hashOf(name))];
+    if (found == 0) {
+        return std::nullopt;
+    }
+    return entries_[(found & 0xFFFFFFFFu) - 1].value;
+}
+
+std::uint64_t ProfileSection::hashOf(std::string_view name) {
+    // Eight bytes at a time, every byte A-Z taken as a-z: names that match
+    // differ only in such bytes, so they hash alike. A second byte of a
+    // character is folded too, which costs a rare collision and no mistake.
+    constexpr std::uint64_t kLow7 = 0x7F7F7F7F7F7F7F7Full;
+    constexpr std::uint64_t kHigh = 0x8080808080808080ull;
+    std::uint64_t hash = 14695981039346656037ull ^ name.size();
+    while (!name.empty()) {
+        std::uint64_t word = 0;
+        const std::size_t take = std::min<std::size_t>(name.size(), sizeof word);
+        std::memcpy(&word, name.data(), take);
+        name.remove_prefix(take);
+        const std::uint64_t low = word & kLow7;
+        const std::uint64_t upper = (low + 0x3F3F3F3F3F3F3F3Full) & ~(low + 0x2525252525252525ull) &
+                                    ~word & kHigh; // bytes 0x41-0x5A
+        word |= upper >> 2;
+        hash = (hash ^ word) * 0x9E3779B97F4A7C15ull;
+        hash ^= hash >> 32;
+    }
+    return hash * 0x9E3779B97F4A7C15ull;
+}
+
+// The slot that holds the name, or the free slot where it would go.
+std::size_t ProfileSection::slotOf(std::string_view name, std::uint64_t hash) const {
+    const std::size_t mask = slots_.size() - 1;
+    const std::uint64_t tag = hash & 0xFFFFFFFF00000000ull;
+    for (std::size_t slot = static_cast<std::size_t>(hash) & mask;; slot = (slot + 1) & mask) {
+        const std::uint64_t held = slots_[slot];
+        if (held == 0 || ((held & 0xFFFFFFFF00000000ull) == tag &&
+                          sameName(entries_[(held & 0xFFFFFFFFu) - 1].key, name))) {
+            return slot;
+        }
+    }
+}
+
+void ProfileSection::grow() {
+    std::vector<std::uint64_t> old(slots_.size() * 2, 0);
+    old.swap(slots_);
+    for (const std::uint64_t held : old) {
+        if (held != 0) {
+            const Entry& entry = entries_[(held & 0xFFFFFFFFu) - 1];
+            slots_[slotOf(entry.key, hashOf(entry.key))] = held;
+        }
+    }
+}
+
 namespace {
 
 // A write changes one place of the file: the content is before, then the
@@ -355,6 +438,138 @@ bool writeProfile(std::string_view file, std::string_view section, std::string_v
     }
     const auto edit = profileEdit(*content, section, key, value);
     return edit && writeFileParts(file, {edit->before, edit->inserted, edit->after});
+}
+
+bool sameProfileName(std::string_view a, std::string_view b) {
+    return sameName(profileName(a), profileName(b));
+}
+
+namespace {
+
+// A stretch of the content that an edit replaces.
+struct Cut {
+    std::size_t start = 0;
+    std::size_t end = 0;
+    Text replacement;
+};
+
+// The lines of the section's first occurrence that a read of key could find,
+// in file order. Reads stop at the first; a removal takes them all, or the
+// next would be read in its place.
+std::vector<Line> keyLines(std::string_view content, std::string_view section,
+                           std::string_view key) {
+    std::vector<Line> lines;
+    bool inSection = false;
+    forEachLine(content, [&](const Line& line) {
+        const ParsedLine parsed = parseLine(line.text);
+        if (parsed.kind == LineKind::Section) {
+            if (inSection) {
+                return false;
+            }
+            inSection = sameName(parsed.name, section);
+        } else if (inSection && parsed.kind == LineKind::Value && sameName(parsed.name, key)) {
+            lines.push_back(line);
+        }
+        return true;
+    });
+    return lines;
+}
+
+Bytes withCuts(std::string_view content, std::vector<Cut> cuts) {
+    std::sort(cuts.begin(), cuts.end(),
+              [](const Cut& a, const Cut& b) { return a.start < b.start; });
+    Bytes result;
+    result.reserve(content.size());
+    std::size_t pos = 0;
+    for (const Cut& cut : cuts) {
+        result.append(content.substr(pos, cut.start - pos)).append(cut.replacement);
+        pos = cut.end;
+    }
+    result.append(content.substr(pos));
+    return result;
+}
+
+bool removableNames(std::string_view content, std::string_view section, std::string_view key) {
+    return writableNames(section, key, {}) && !isUtf16(content);
+}
+
+} // namespace
+
+std::optional<Bytes> withoutProfileKey(std::string_view content, std::string_view section,
+                                       std::string_view key) {
+    if (!removableNames(content, section, key)) {
+        return std::nullopt;
+    }
+    std::vector<Cut> cuts;
+    for (const Line& line : keyLines(content, profileName(section), profileName(key))) {
+        cuts.push_back({line.start, line.end(), {}});
+    }
+    return withCuts(content, std::move(cuts));
+}
+
+std::optional<Bytes> withProfileKeyRenamed(std::string_view content, std::string_view section,
+                                           std::string_view key, std::string_view newKey) {
+    if (!removableNames(content, section, key) || !removableNames(content, section, newKey)) {
+        return std::nullopt;
+    }
+    const std::string_view sectionName = profileName(section);
+    const std::string_view oldName = profileName(key);
+    const std::string_view newName = profileName(newKey);
+    const std::vector<Line> oldLines = keyLines(content, sectionName, oldName);
+    std::vector<Cut> cuts;
+    if (!sameName(oldName, newName)) {
+        for (const Line& line : keyLines(content, sectionName, newName)) {
+            cuts.push_back({line.start, line.end(), {}});
+        }
+    }
+    for (std::size_t i = 0; i < oldLines.size(); ++i) {
+        const Line& line = oldLines[i];
+        if (i == 0) {
+            // The value's bytes stay as they are, quotes and blanks included,
+            // so the renamed key reads exactly what the old one read.
+            const std::string_view rawValue = parseLine(line.text).value;
+            cuts.push_back(
+                {line.start, line.start + line.text.size(), joinTexts(newName, "=", rawValue)});
+        } else {
+            cuts.push_back({line.start, line.end(), {}});
+        }
+    }
+    return withCuts(content, std::move(cuts));
+}
+
+std::optional<Bytes> withProfileChanges(std::string_view content,
+                                        const std::vector<ProfileChange>& changes) {
+    // The first change works on the caller's content: no copy of a whole file.
+    std::optional<Bytes> changed;
+    for (const ProfileChange& change : changes) {
+        const std::string_view current = changed ? std::string_view(*changed) : content;
+        std::optional<Bytes> next;
+        switch (change.kind) {
+        case ProfileChange::Kind::Set:
+            next = withProfileValue(current, change.section, change.key, change.argument);
+            break;
+        case ProfileChange::Kind::Remove:
+            next = withoutProfileKey(current, change.section, change.key);
+            break;
+        case ProfileChange::Kind::Rename:
+            next = withProfileKeyRenamed(current, change.section, change.key, change.argument);
+            break;
+        }
+        if (!next) {
+            return std::nullopt;
+        }
+        changed = std::move(next);
+    }
+    return changed ? std::move(changed) : std::optional<Bytes>(content);
+}
+
+bool writeProfileChanges(std::string_view file, const std::vector<ProfileChange>& changes) {
+    const auto content = readFileForRewrite(file);
+    if (!content) {
+        return false;
+    }
+    const auto changed = withProfileChanges(*content, changes);
+    return changed && writeFile(file, *changed);
 }
 
 } // namespace dedidore

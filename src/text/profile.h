@@ -2,8 +2,10 @@
 // functions, realised here for every platform.
 #pragma once
 
+#include <cstdint>
 #include <optional>
 #include <string_view>
+#include <vector>
 
 #include "text/files.h"
 #include "text/text.h"
@@ -19,6 +21,10 @@ Text readProfile(std::string_view file, std::string_view section, std::string_vi
 // The name that reads and writes use for a section or key: leading bytes
 // 0x01-0x20 skipped, trailing blanks dropped.
 std::string_view profileName(std::string_view name);
+
+// Whether a and b name the same section or key: their profileNames match
+// without regard to the case of ASCII letters.
+bool sameProfileName(std::string_view a, std::string_view b);
 
 // Whether a value stored under this key can be read back under it: the name
 // is not empty, starts with neither "[" nor ";", holds no "=", no line break
@@ -37,7 +43,70 @@ bool writeProfile(std::string_view file, std::string_view section, std::string_v
 // The same rules on file content, for callers that hold it already.
 std::optional<Text> profileValue(std::string_view content, std::string_view section,
                                  std::string_view key);
+// Every key of one section read at once, for a caller that looks up many: a
+// tag database's remarks are thousands of keys, and profileValue scans the
+// content once per key. The views point into the content, which must outlive
+// this. A lookup gives exactly what profileValue gives for the same key.
+class ProfileSection {
+public:
+    struct Entry {
+        std::string_view key;   // as spelled in the file, blanks trimmed
+        std::string_view value; // blanks trimmed and one pair of quotes removed
+    };
+
+    ProfileSection(std::string_view content, std::string_view section);
+
+    // The keys of the first occurrence of the section in file order; of keys
+    // that match each other only the first is listed, as only it is read.
+    const std::vector<Entry>& entries() const { return entries_; }
+
+    std::optional<std::string_view> value(std::string_view key) const;
+
+private:
+    // An open-addressing table over entries_: each slot holds the upper half
+    // of a name's hash and the entry's index + 1, 0 when free. Names hash by
+    // the reader's rule for matching names, so matching names hash alike.
+    static std::uint64_t hashOf(std::string_view name);
+    std::size_t slotOf(std::string_view name, std::uint64_t hash) const;
+    void grow();
+
+    std::vector<Entry> entries_;
+    std::vector<std::uint64_t> slots_;
+};
+
 std::optional<Bytes> withProfileValue(std::string_view content, std::string_view section,
                                       std::string_view key, std::string_view value);
+
+// The content without the key in section: every line of the section's first
+// occurrence (the one reads use) that a read of the key could find goes, with
+// its line break; every other byte stays. Refused (nullopt) where writeProfile would refuse the
+// names, and for UTF-16 content. Content without the key comes back unchanged.
+std::optional<Bytes> withoutProfileKey(std::string_view content, std::string_view section,
+                                       std::string_view key);
+
+// The content with the key in section renamed to newKey: afterwards newKey
+// reads what key read (absent when key was absent) and key reads absent
+// unless both are the same name. The key's line keeps its place and its value
+// bytes; other lines of key or newKey in the section go. Refused as above.
+std::optional<Bytes> withProfileKeyRenamed(std::string_view content, std::string_view section,
+                                           std::string_view key, std::string_view newKey);
+
+// One change for withProfileChanges.
+struct ProfileChange {
+    enum class Kind { Set, Remove, Rename };
+    Kind kind = Kind::Set;
+    Text section;
+    Text key;
+    Text argument; // the value of Set, the new name of Rename; unused by Remove
+};
+
+// The changes applied one after another, so that an operation that changes
+// several keys of a file writes it once; nullopt when any one is refused.
+std::optional<Bytes> withProfileChanges(std::string_view content,
+                                        const std::vector<ProfileChange>& changes);
+
+// withProfileChanges on the file, replaced atomically; false and the file
+// untouched when a change is refused or the file cannot be read or written.
+bool writeProfileChanges(std::string_view file, const std::vector<ProfileChange>& changes);
 
 } // namespace dedidore

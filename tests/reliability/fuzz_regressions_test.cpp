@@ -46,7 +46,8 @@ TEST_P(FuzzInputs, PassTheirTargetsChecks) {
 
 INSTANTIATE_TEST_SUITE_P(Targets, FuzzInputs,
                          ::testing::Values(Target{"profile", fuzz::checkProfile},
-                                           Target{"text", fuzz::checkText}),
+                                           Target{"text", fuzz::checkText},
+                                           Target{"search", fuzz::checkSearch}),
                          [](const auto& entry) { return std::string(entry.param.name); });
 
 } // namespace

@@ -42,6 +42,21 @@ bool replaceFile(std::string_view path, std::initializer_list<std::string_view> 
 // Creates that one folder. path is not empty.
 bool makeFolder(std::string_view path);
 
+// The size and last-write time of the entry of exactly that name; nullopt
+// when it is missing or a folder. path is not empty.
+std::optional<FileStamp> readFileStamp(std::string_view path);
+
+// Gives the file at from the name to, which must not exist: false, and
+// nothing changed, when it does or the move fails. Both are non-empty.
+bool moveFile(std::string_view from, std::string_view to);
+
+// Gives the existing file the second name link (a hard link), which must not
+// exist. False where the file system has no such links. Both are non-empty.
+bool linkFile(std::string_view existing, std::string_view link);
+
+// Deletes the file (never a folder). path is not empty.
+bool deleteFile(std::string_view path);
+
 enum class EntryKind { Missing, File, Folder };
 
 // What the entry of exactly that name is, following symbolic links; anything

@@ -9,10 +9,13 @@
 #include <QPushButton>
 #include <QShortcut>
 #include <QTextDocument>
+#include <QThread>
 
+#include "search/tag_index.h"
 #include "ui/entry/batch_entry_window.h"
 #include "ui/entry/new_database_window.h"
 #include "ui/main/full_screen_viewer.h"
+#include "ui/main/search_panel.h"
 #include "ui/picture/picture_box.h"
 #include "ui/widgets/dialogs.h"
 #include "ui/widgets/list_box.h"
@@ -35,13 +38,29 @@ MainWindow::MainWindow(Text runDirectory, Dialogs& dialogs, QWidget* parent)
     centreOnPrimaryScreen(*this, {kOuterWidth, kOuterHeight});
 }
 
-MainWindow::~MainWindow() = default;
+MainWindow::~MainWindow() {
+    // The indexer holds no pointer into the window, but its result is
+    // delivered to it: wait for it rather than leave a thread behind.
+    if (indexer_ != nullptr) {
+        indexer_->wait();
+    }
+}
 
 void MainWindow::connectEvents() {
     // Esc closes the window whichever control has the focus.
     auto* escape = new QShortcut(QKeySequence(Qt::Key_Escape), this);
     escape->setContext(Qt::WindowShortcut);
     connect(escape, &QShortcut::activated, this, &QWidget::close);
+
+    // Ctrl+F searches every tag, whichever control has the focus.
+    auto* find = new QShortcut(QKeySequence::Find, this);
+    find->setContext(Qt::WindowShortcut);
+    connect(find, &QShortcut::activated, this, [this] { openSearch(); });
+    connect(searchPanel_, &SearchPanel::queryChanged, this, [this] { runSearch(); });
+    connect(searchPanel_, &SearchPanel::composeRequested, this,
+            [this](int row) { composeSearchResult(row); });
+    connect(searchPanel_, &SearchPanel::goToRequested, this,
+            [this](int row) { goToSearchResult(row); });
 
     // Picks are the user's: `activated` and the lists' picked() come from
     // the user only; procedures set selections without either.

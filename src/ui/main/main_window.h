@@ -6,6 +6,8 @@
 #pragma once
 
 #include <QWidget>
+#include <memory>
+#include <vector>
 
 #include "store/browser.h"
 #include "text/files.h"
@@ -18,12 +20,16 @@ class QLabel;
 class QLineEdit;
 class QPlainTextEdit;
 class QPushButton;
+class QThread;
 
 namespace dedidore {
 
 class Dialogs;
 class ListBox;
 class PictureBox;
+class SearchPanel;
+class TagIndex;
+struct SearchHit;
 
 class MainWindow : public QWidget {
     Q_OBJECT
@@ -67,6 +73,12 @@ public:
     void changeSecondFolder();
     void openFullScreenViewer();
 
+    // The search over every database (Ctrl+F).
+    void openSearch();
+    void runSearch();
+    void composeSearchResult(int row);
+    void goToSearchResult(int row);
+
     // The entry windows.
     void addCategories();
     void addTags();
@@ -94,11 +106,16 @@ private:
     void setTagSet(std::string_view text);
     void listImages(std::string_view key);
     void keepWrappingQuick();
+    void startIndexing();
     bool eventFilter(QObject* watched, QEvent* event) override;
 
     Text runDirectory_;
     Dialogs& dialogs_;
     Browser browser_;
+    std::shared_ptr<const TagIndex> index_; // searched by the search panel
+    QThread* indexer_ = nullptr;            // builds or refreshes the index
+    bool indexAgain_ = false;               // an opening came while it ran
+    std::vector<SearchHit> searchHits_;     // the results the panel shows
     HeldText tagSetText_;
     HeldText promptText_;
     HeldText remarkText_;
@@ -137,6 +154,7 @@ private:
     QLabel* selectedTagLabel_ = nullptr;         // 标签8
     QPushButton* clearButton_ = nullptr;         // 按钮4
     QPushButton* copyTagSetButton_ = nullptr;    // 按钮3
+    SearchPanel* searchPanel_ = nullptr;
 };
 
 } // namespace dedidore

@@ -7,6 +7,7 @@
 #include <QPushButton>
 
 #include "ui/main/main_window.h"
+#include "ui/main/search_panel.h"
 #include "ui/picture/picture_box.h"
 #include "ui/widgets/controls.h"
 #include "ui/widgets/list_box.h"
@@ -93,6 +94,14 @@ void MainWindow::buildLayout() {
     selectedTagLabel_ = makeLabel(this, "标签8", QString(), {0, 480, 256, 24});
     clearButton_ = makeButton(this, "按钮4", QStringLiteral("清空"), {256, 480, 88, 24});
     copyTagSetButton_ = makeButton(this, "按钮3", QStringLiteral("复制"), {344, 480, 88, 24});
+
+    // The search panel lies over the category and tag lists while it is open.
+    searchPanel_ = new SearchPanel(this);
+    searchPanel_->setGeometry(0, 24, 256, 456);
+    const QString findHint =
+        QStringLiteral("按 Ctrl+F 搜索所有数据库的tag（英文、中文、拼音、备注）");
+    tagList_->setToolTip(findHint);
+    tagCaption_->setToolTip(findHint);
 
     // Overlapping captions stay under the controls that cover them.
     categoryCaption_->lower();

@@ -1,0 +1,318 @@
+// The tag index's search against a reference written straight from the
+// matching rules: every item is read with the single-key reader, folded and
+// compared at every character, its pinyin tried by every cut of the query,
+// and the whole list sorted by rank. None of the index's shortcuts (shared
+// buffers, memmem, galloping, the letter filter, the bit sets) are used.
+#include <algorithm>
+#include <limits>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "checks.h"
+#include "fuzz_input.h"
+#include "search/pinyin.h"
+#include "search/tag_index.h"
+#include "store/english_part.h"
+#include "store/tag_database.h"
+#include "text/profile.h"
+
+namespace dedidore::fuzz {
+
+namespace {
+
+bool isHigh(char c) {
+    return static_cast<unsigned char>(c) >= 0x80;
+}
+
+// Where each character of the text starts, by the two-byte stepping.
+std::vector<std::size_t> characterStarts(std::string_view text) {
+    std::vector<std::size_t> starts;
+    for (std::size_t pos = 0; pos < text.size();) {
+        starts.push_back(pos);
+        pos += (isHigh(text[pos]) && pos + 1 < text.size()) ? 2 : 1;
+    }
+    return starts;
+}
+
+std::string referenceFold(std::string_view text) {
+    std::string out;
+    for (const std::size_t start : characterStarts(text)) {
+        const char c = text[start];
+        if (isHigh(c)) {
+            out += c;
+            if (start + 1 < text.size()) {
+                out += text[start + 1] == '\0' ? '\x01' : text[start + 1];
+            }
+        } else if (c >= 'A' && c <= 'Z') {
+            out += static_cast<char>(c - 'A' + 'a');
+        } else if (c == '_') {
+            out += ' ';
+        } else if (c == '\0') {
+            out += '\x01';
+        } else {
+            out += c;
+        }
+    }
+    return out;
+}
+
+using Place = std::optional<int>; // MatchPlace as a number, smaller is better
+
+Place better(Place a, Place b) {
+    if (!a) {
+        return b;
+    }
+    return b && *b < *a ? b : a;
+}
+
+bool isAlnum(char c) {
+    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9');
+}
+
+Place textPlace(std::string_view field, std::string_view query) {
+    const auto starts = characterStarts(field);
+    Place best;
+    for (std::size_t n = 0; n < starts.size(); ++n) {
+        const std::size_t pos = starts[n];
+        if (field.substr(pos, query.size()) != query || field.size() - pos < query.size()) {
+            continue;
+        }
+        MatchPlace place = MatchPlace::Anywhere;
+        if (pos == 0) {
+            place = query.size() == field.size() ? MatchPlace::Whole : MatchPlace::Prefix;
+        } else {
+            const std::size_t previous = starts[n - 1];
+            const bool currentTwoByte = pos + 1 < field.size() && isHigh(field[pos]);
+            bool wordStart = false;
+            if (pos - previous == 2) {
+                const auto lead = static_cast<unsigned char>(field[previous]);
+                wordStart = (lead >= 0xA1 && lead <= 0xA9) || !currentTwoByte;
+            } else {
+                wordStart = !isAlnum(field[previous]) || currentTwoByte;
+            }
+            place = wordStart ? MatchPlace::WordStart : MatchPlace::Anywhere;
+        }
+        best = better(best, static_cast<int>(place));
+    }
+    return best;
+}
+
+struct Letters {
+    std::string letters;
+    std::vector<bool> cutBefore;
+};
+
+std::optional<Letters> pinyinLetters(std::string_view query) {
+    Letters typed;
+    bool separated = false;
+    for (const char c : query) {
+        if (c == ' ' || c == '\'') {
+            separated = true;
+        } else if (c >= 'a' && c <= 'z') {
+            typed.cutBefore.push_back(separated && !typed.letters.empty());
+            typed.letters += c;
+            separated = false;
+        } else {
+            return std::nullopt;
+        }
+    }
+    if (typed.letters.empty() || typed.letters.size() > 63) {
+        return std::nullopt;
+    }
+    return typed;
+}
+
+struct Character {
+    std::vector<std::string_view> readings;
+};
+
+// Marks every character at which a match of the letters from k on, begun
+// at character c, can end.
+void matchEnds(const std::vector<Character>& characters, const Letters& typed, std::size_t c,
+               std::size_t k, std::vector<bool>& endsAt, std::vector<std::vector<bool>>& tried) {
+    if (c >= characters.size() || tried[c][k]) {
+        return;
+    }
+    tried[c][k] = true;
+    for (const std::string_view reading : characters[c].readings) {
+        for (std::size_t length = 1; length <= reading.size() && k + length <= typed.letters.size();
+             ++length) {
+            const char letter = typed.letters[k + length - 1];
+            const char stored = reading[length - 1];
+            if ((length > 1 && typed.cutBefore[k + length - 1]) ||
+                !(letter == stored || (stored == 'v' && letter == 'u'))) {
+                break;
+            }
+            if (k + length == typed.letters.size()) {
+                endsAt[c] = true;
+            } else {
+                matchEnds(characters, typed, c + 1, k + length, endsAt, tried);
+            }
+        }
+    }
+}
+
+Place pinyinPlace(std::string_view field, const Letters& typed) {
+    std::vector<Character> characters;
+    for (const std::size_t start : characterStarts(field)) {
+        Character character;
+        if (isHigh(field[start]) && start + 1 < field.size()) {
+            character.readings = pinyinReadings(static_cast<unsigned char>(field[start]),
+                                                static_cast<unsigned char>(field[start + 1]));
+        }
+        characters.push_back(character);
+    }
+    Place best;
+    for (std::size_t first = 0; first < characters.size(); ++first) {
+        if (characters[first].readings.empty()) {
+            continue;
+        }
+        std::vector<bool> endsAt(characters.size(), false);
+        std::vector<std::vector<bool>> tried(characters.size(),
+                                             std::vector<bool>(typed.letters.size() + 1, false));
+        matchEnds(characters, typed, first, 0, endsAt, tried);
+        if (std::find(endsAt.begin(), endsAt.end(), true) == endsAt.end()) {
+            continue;
+        }
+        MatchPlace place = MatchPlace::Anywhere;
+        if (first == 0) {
+            place = endsAt.back() ? MatchPlace::Whole : MatchPlace::Prefix;
+        } else if (characters[first - 1].readings.empty()) {
+            place = MatchPlace::WordStart;
+        }
+        best = better(best, static_cast<int>(place));
+    }
+    return best;
+}
+
+// readProfile's rule: a key that is empty once its leading control bytes
+// are skipped reads as nothing.
+Text readValue(std::string_view content, std::string_view section, std::string_view key) {
+    if (profileName(key).empty()) {
+        return {};
+    }
+    return profileValue(content, section, key).value_or(Text());
+}
+
+struct Expected {
+    int rank; // place, or 4 + place for a remark
+    std::size_t category, position;
+    Text item;
+};
+
+std::string quoted(std::string_view text) {
+    static const char digits[] = "0123456789abcdef";
+    std::string out = "\"";
+    for (const char c : text) {
+        const auto byte = static_cast<unsigned char>(c);
+        if (byte >= 0x20 && byte < 0x7F && c != '"' && c != '\\') {
+            out += c;
+        } else {
+            out += "\\x";
+            out += digits[byte >> 4];
+            out += digits[byte & 0xF];
+        }
+    }
+    return out + "\"";
+}
+
+// A database of two categories from "item TAB remark" lines: the first half
+// of the lines in category c, the rest in d.
+Bytes databaseOf(std::string_view lines) {
+    std::vector<std::pair<std::string_view, std::string_view>> items;
+    while (!lines.empty()) {
+        const std::size_t end = std::min(lines.find('\n'), lines.size());
+        const std::string_view line = lines.substr(0, end);
+        const std::size_t tab = std::min(line.find('\t'), line.size());
+        items.emplace_back(line.substr(0, tab), line.substr(std::min(tab + 1, line.size())));
+        lines.remove_prefix(std::min(end + 1, lines.size()));
+    }
+    std::string lists[2], remarks;
+    for (std::size_t i = 0; i < items.size(); ++i) {
+        lists[i * 2 < items.size() ? 0 : 1].append(items[i].first).append(kListSeparator);
+        if (!items[i].second.empty()) {
+            remarks.append(items[i].first).append("=").append(items[i].second).append("\r\n");
+        }
+    }
+    return joinTexts("[", kOtherSection, "]\r\n", kCategoriesKey, "=c", kListSeparator, "d",
+                     kListSeparator, "\r\n[", kTagsSection, "]\r\nc=", lists[0], "\r\nd=", lists[1],
+                     "\r\n[", kRemarksSection, "]\r\n", remarks);
+}
+
+} // namespace
+
+std::string checkSearch(std::string_view data) {
+    const auto fields = splitFields(data, 2);
+    const std::string_view query = fields[0];
+    const Bytes content = databaseOf(fields[1]);
+    const TagIndex index = TagIndex::fromContents({{"a.ini", content}});
+    const SearchResults results = index.search(query, std::numeric_limits<std::size_t>::max());
+
+    const std::string folded = referenceFold(query);
+    std::vector<Expected> expected;
+    if (folded.find_first_not_of(' ') != std::string::npos) {
+        const auto typed = pinyinLetters(folded);
+        const TextArray categories = splitText(
+            profileValue(content, kOtherSection, kCategoriesKey).value_or(Text()), kListSeparator);
+        for (std::size_t c = 0; c < categories.size(); ++c) {
+            const TextArray items =
+                splitText(readValue(content, kTagsSection, categories[c]), kListSeparator);
+            for (std::size_t n = 0; n < items.size(); ++n) {
+                const Text& item = items[n];
+                const TextArray sides = splitText(item, kItemSeparator);
+                const TextArray fieldsOfItem = sides.size() == 2 ? sides : TextArray{item};
+                Place place;
+                for (const Text& field : fieldsOfItem) {
+                    place = better(place, textPlace(referenceFold(field), folded));
+                    if (typed) {
+                        place = better(place, pinyinPlace(field, *typed));
+                    }
+                }
+                if (!place) {
+                    const Text remark = readValue(content, kRemarksSection, item);
+                    if (const Place inRemark = textPlace(referenceFold(remark), folded)) {
+                        place = 4 + *inRemark;
+                    }
+                }
+                if (place) {
+                    expected.push_back({*place, c, n, item});
+                }
+            }
+        }
+    }
+    std::stable_sort(expected.begin(), expected.end(),
+                     [](const Expected& a, const Expected& b) { return a.rank < b.rank; });
+
+    const std::string what = "search(" + quoted(query) + ")";
+    if (results.total != expected.size() || results.hits.size() != expected.size()) {
+        return what + " finds " + std::to_string(results.total) + " (" +
+               std::to_string(results.hits.size()) + " given), the rule " +
+               std::to_string(expected.size());
+    }
+    for (std::size_t i = 0; i < expected.size(); ++i) {
+        const SearchHit& hit = results.hits[i];
+        const Expected& want = expected[i];
+        const int rank = static_cast<int>(hit.place) + (hit.byRemark ? 4 : 0);
+        if (hit.item != want.item || hit.category != want.category ||
+            hit.position != want.position || rank != want.rank) {
+            return what + " gives " + quoted(hit.item) + " (rank " + std::to_string(rank) +
+                   ") at " + std::to_string(i) + ", the rule " + quoted(want.item) + " (rank " +
+                   std::to_string(want.rank) + ")";
+        }
+    }
+    // A limit keeps the best and counts them all.
+    const SearchResults three = index.search(query, 3);
+    if (three.total != results.total ||
+        three.hits.size() != std::min<std::size_t>(3, expected.size())) {
+        return what + " with a limit of 3 counts or keeps otherwise";
+    }
+    for (std::size_t i = 0; i < three.hits.size(); ++i) {
+        if (three.hits[i].item != results.hits[i].item) {
+            return what + " with a limit of 3 keeps other items";
+        }
+    }
+    return {};
+}
+
+} // namespace dedidore::fuzz

@@ -1,0 +1,293 @@
+// The backups of database files and the undo journal over them.
+#include "store/library_edits.h"
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstring>
+#include <ctime>
+
+#include "store/tag_database.h"
+#include "text/file_search.h"
+#include "text/files.h"
+#include "text/profile.h"
+
+namespace dedidore {
+
+namespace {
+
+constexpr char kBackupFolder[] = "\xB1\xB8\xB7\xDD"; // 备份
+constexpr char kNothingToUndo[] = "\xC3\xBB\xD3\xD0\xBF\xC9\xB3\xB7\xCF\xFA\xB5\xC4\xB2\xD9\xD7\xF7"
+                                  "\xA3\xA1"; // 没有可撤销的操作！
+constexpr char kChangedSince[] =
+    "\xCA\xFD\xBE\xDD\xBF\xE2\xCE\xC4\xBC\xFE\xD4\xDA\xB4\xCB\xBA\xF3\xD2\xD1\xB1\xBB\xD0\xDE\xB8"
+    "\xC4\xA3\xAC\xCE\xDE\xB7\xA8\xB3\xB7\xCF\xFA\xA3\xA1"; // 数据库文件在此后已被修改，无法撤销！
+constexpr char kBackupMissing[] =
+    "\xD5\xD2\xB2\xBB\xB5\xBD\xB1\xB8\xB7\xDD\xCE\xC4\xBC\xFE\xA3\xAC\xCE\xDE\xB7\xA8\xB3\xB7\xCF"
+    "\xFA\xA3\xA1"; // 找不到备份文件，无法撤销！
+constexpr char kUndoWriteFailed[] =
+    "\xCE\xDE\xB7\xA8\xD0\xB4\xC8\xEB\xCA\xFD\xBE\xDD\xBF\xE2\xCE\xC4\xBC\xFE\xA3\xAC\xCE\xB4\xD7"
+    "\xF6\xC8\xCE\xBA\xCE\xD0\xDE\xB8\xC4\xA3\xA1"; // 无法写入数据库文件，未做任何修改！
+
+// The folder of one database's backups: its file name without ".ini".
+Text backupName(std::string_view db) {
+    if (db.size() > 4 && sameProfileName(db.substr(db.size() - 4), ".ini")) {
+        db.remove_suffix(4);
+    }
+    return Text(db);
+}
+
+// Local date and time to the millisecond: backups sort by name as by age.
+Text timeStamp() {
+    const auto now = std::chrono::system_clock::now();
+    const std::time_t seconds = std::chrono::system_clock::to_time_t(now);
+    const auto millis =
+        std::chrono::duration_cast<std::chrono::milliseconds>(now.time_since_epoch()).count() %
+        1000;
+    const std::tm* local = std::localtime(&seconds);
+    char buffer[32] = {};
+    if (local == nullptr || std::strftime(buffer, sizeof buffer, "%Y%m%d-%H%M%S", local) == 0) {
+        return "00000000-000000-000";
+    }
+    char withMillis[48] = {};
+    std::snprintf(withMillis, sizeof withMillis, "%s-%03d", buffer, static_cast<int>(millis));
+    return withMillis;
+}
+
+} // namespace
+
+Text undoMessage(UndoOutcome outcome) {
+    switch (outcome) {
+    case UndoOutcome::Done:
+        return {};
+    case UndoOutcome::NothingToUndo:
+        return kNothingToUndo;
+    case UndoOutcome::ChangedSince:
+        return kChangedSince;
+    case UndoOutcome::BackupMissing:
+        return kBackupMissing;
+    case UndoOutcome::WriteFailed:
+        return kUndoWriteFailed;
+    }
+    return {};
+}
+
+std::uint64_t contentHash(std::string_view bytes) {
+    // Eight bytes a step, then the rest: enough to tell a file changed by
+    // hand from the one written, at a fraction of the write's cost.
+    std::uint64_t hash = 14695981039346656037ull ^ bytes.size();
+    while (bytes.size() >= sizeof(std::uint64_t)) {
+        std::uint64_t word = 0;
+        std::memcpy(&word, bytes.data(), sizeof word);
+        bytes.remove_prefix(sizeof word);
+        hash = (hash ^ word) * 0x9E3779B97F4A7C15ull;
+        hash ^= hash >> 29;
+    }
+    for (const char c : bytes) {
+        hash = (hash ^ static_cast<unsigned char>(c)) * 1099511628211ull;
+    }
+    return hash;
+}
+
+LibraryEditor::LibraryEditor(std::string_view runDirectory) : runDirectory_(runDirectory) {}
+
+Text LibraryEditor::path(std::string_view db) const {
+    return databasePath(runDirectory_, db);
+}
+
+Text LibraryEditor::backupFolder(std::string_view db) const {
+    return joinTexts(runDirectory_, kPathSeparator, kBackupFolder, kPathSeparator, backupName(db));
+}
+
+std::optional<Text> LibraryEditor::newBackupPath(std::string_view db) {
+    const Text folder = backupFolder(db);
+    createDirectory(joinTexts(runDirectory_, kPathSeparator, kBackupFolder));
+    createDirectory(folder);
+    if (!isFolder(folder)) {
+        return std::nullopt;
+    }
+    const Text stamp = timeStamp();
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        char suffix[8] = {};
+        std::snprintf(suffix, sizeof suffix, "-%02d", attempt);
+        const Text file = joinTexts(folder, kPathSeparator, stamp, suffix, ".ini");
+        if (!isFile(file) && !isFolder(file)) {
+            return file;
+        }
+    }
+    return std::nullopt;
+}
+
+std::optional<Text> LibraryEditor::backUp(std::string_view db, std::string_view content) {
+    auto backup = newBackupPath(db);
+    if (!backup) {
+        return std::nullopt;
+    }
+    // A second name for the file costs no copy: the write that follows
+    // replaces the file by a new one and leaves the old under that name.
+    // Should another program have written the file since it was read, the
+    // backup holds that version, which is then what the change replaces.
+    if (linkFile(path(db), *backup)) {
+        return backup;
+    }
+    if (!writeFile(*backup, content)) {
+        return std::nullopt;
+    }
+    return backup;
+}
+
+void LibraryEditor::pruneBackups(std::string_view db) {
+    const Text folder = backupFolder(db);
+    TextArray names;
+    FileSearch search;
+    for (Text name =
+             findFile(joinTexts(folder, kPathSeparator, "*.ini"), SearchFilter::Files, search);
+         !name.empty(); name = findFile({}, SearchFilter::Files, search)) {
+        names.push_back(name);
+    }
+    closeSearch(search);
+    if (names.size() <= static_cast<std::size_t>(kKeptBackups)) {
+        return;
+    }
+    std::sort(names.begin(), names.end(),
+              [](const Text& a, const Text& b) { return compareText(a, b) < 0; });
+    const std::size_t excess = names.size() - static_cast<std::size_t>(kKeptBackups);
+    for (std::size_t i = 0; i < excess; ++i) {
+        removeFile(joinTexts(folder, kPathSeparator, names[i]));
+    }
+}
+
+EditOutcome LibraryEditor::commitFile(Text label, FileState file) {
+    // Moved, not copied: the contents are whole database files.
+    std::vector<FileState> files;
+    files.push_back(std::move(file));
+    return commitFiles(std::move(label), std::move(files));
+}
+
+EditOutcome LibraryEditor::commitFiles(Text label, std::vector<FileState> files) {
+    std::erase_if(files, [](const FileState& f) { return f.before == f.after; });
+    if (files.empty()) {
+        return EditOutcome::Done;
+    }
+    JournalEntry entry{std::move(label), {}};
+    std::vector<Text> madeHere; // removed again when the operation fails
+    const auto fail = [&](EditOutcome outcome) {
+        // A backup that is a second name of a file not replaced after all
+        // would change with it; a new file nobody else knows of goes too.
+        for (const Text& made : madeHere) {
+            removeFile(made);
+        }
+        return outcome;
+    };
+    // Backups first: no file is written before every old one is safe.
+    for (const FileState& file : files) {
+        JournalFile record{path(file.db), file.db, std::nullopt, std::nullopt};
+        if (file.before && file.after) {
+            record.backup = backUp(file.db, *file.before);
+            if (!record.backup) {
+                return fail(EditOutcome::BackupFailed);
+            }
+            madeHere.push_back(*record.backup);
+        }
+        entry.files.push_back(std::move(record));
+    }
+    // Writes before removals: a rename that fails to write leaves the old file.
+    for (std::size_t i = 0; i < files.size(); ++i) {
+        if (!files[i].after) {
+            continue;
+        }
+        if (!writeFile(entry.files[i].path, *files[i].after)) {
+            return fail(EditOutcome::WriteFailed);
+        }
+        if (!files[i].before) {
+            madeHere.push_back(entry.files[i].path);
+        }
+        entry.files[i].written = contentHash(*files[i].after);
+    }
+    for (std::size_t i = 0; i < files.size(); ++i) {
+        if (files[i].after) {
+            continue;
+        }
+        // Deleting is moving into the backup folder: the file is its own backup.
+        const auto target = newBackupPath(files[i].db);
+        if (!target || !moveFile(entry.files[i].path, *target)) {
+            return fail(EditOutcome::WriteFailed);
+        }
+        entry.files[i].backup = *target;
+    }
+    for (const FileState& file : files) {
+        pruneBackups(file.db);
+    }
+    journal_.push_back(std::move(entry));
+    return EditOutcome::Done;
+}
+
+Text LibraryEditor::undoLabel() const {
+    return journal_.empty() ? Text() : journal_.back().label;
+}
+
+UndoOutcome LibraryEditor::undo() {
+    if (journal_.empty()) {
+        return UndoOutcome::NothingToUndo;
+    }
+    const JournalEntry& entry = journal_.back();
+    // Every file is checked before any is touched: an undo restores all or nothing.
+    std::vector<std::optional<Bytes>> restored;
+    std::vector<Bytes> currents;
+    for (const JournalFile& file : entry.files) {
+        Bytes current;
+        if (file.written) {
+            const auto bytes = isFile(file.path) ? readFileForRewrite(file.path) : std::nullopt;
+            if (!bytes || contentHash(*bytes) != *file.written) {
+                journal_.pop_back();
+                return UndoOutcome::ChangedSince;
+            }
+            current = *bytes;
+        } else if (isFile(file.path) || isFolder(file.path)) {
+            journal_.pop_back();
+            return UndoOutcome::ChangedSince;
+        }
+        std::optional<Bytes> old;
+        if (file.backup) {
+            old = isFile(*file.backup) ? readFileForRewrite(*file.backup) : std::nullopt;
+            if (!old) {
+                journal_.pop_back();
+                return UndoOutcome::BackupMissing;
+            }
+        }
+        restored.push_back(std::move(old));
+        currents.push_back(std::move(current));
+    }
+    for (std::size_t i = 0; i < entry.files.size(); ++i) {
+        const JournalFile& file = entry.files[i];
+        if (!restored[i]) {
+            continue;
+        }
+        // The state being undone is a change of the file too: it gets its backup.
+        std::optional<Text> backup;
+        if (file.written && !(backup = backUp(file.db, currents[i]))) {
+            return UndoOutcome::WriteFailed;
+        }
+        if (!writeFile(file.path, *restored[i])) {
+            if (backup) {
+                removeFile(*backup); // possibly a second name of the file kept as it is
+            }
+            return UndoOutcome::WriteFailed;
+        }
+    }
+    for (std::size_t i = 0; i < entry.files.size(); ++i) {
+        const JournalFile& file = entry.files[i];
+        if (restored[i]) {
+            continue;
+        }
+        // A file the change created goes into the backup folder, not away.
+        const auto target = newBackupPath(file.db);
+        if (!target || !moveFile(file.path, *target)) {
+            return UndoOutcome::WriteFailed;
+        }
+    }
+    journal_.pop_back();
+    return UndoOutcome::Done;
+}
+
+} // namespace dedidore

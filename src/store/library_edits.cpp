@@ -1,0 +1,559 @@
+#include "store/library_edits.h"
+
+#include <algorithm>
+
+#include "store/database_name.h"
+#include "store/english_part.h"
+#include "store/tag_database.h"
+#include "text/files.h"
+#include "text/profile.h"
+
+namespace dedidore {
+
+namespace {
+
+// What the windows show, and the names of undo steps.
+constexpr char kCategoryTaken[] =
+    "\xD2\xD1\xB4\xE6\xD4\xDA\xCD\xAC\xC3\xFB\xB7\xD6\xC0\xE0\xA3\xA1"; // 已存在同名分类！
+constexpr char kTagTaken[] =
+    "\xD2\xD1\xB4\xE6\xD4\xDA\xCF\xE0\xCD\xACtag\xA3\xA1"; // 已存在相同tag！
+constexpr char kDatabaseTaken[] = "\xD2\xD1\xB4\xE6\xD4\xDA\xCD\xAC\xC3\xFB\xCA\xFD\xBE\xDD\xBF\xE2"
+                                  "\xA3\xA1"; // 已存在同名数据库！
+constexpr char kHasSeparator[] = "\xC3\xFB\xB3\xC6\xD6\xD0\xB2\xBB\xC4\xDC\xD3\xD0\xA1\xB0\xA3\xBB"
+                                 "\xA1\xB1\xA3\xA1"; // 名称中不能有“；”！
+constexpr char kTwoCommas[] = "tag\xD6\xD0\xD7\xEE\xB6\xE0\xD6\xBB\xC4\xDC\xD3\xD0\xD2\xBB\xB8\xF6"
+                              "\xA1\xB0\xA3\xAC\xA1\xB1\xA3\xA1"; // tag中最多只能有一个“，”！
+constexpr char kNotStorable[] =
+    "\xC3\xFB\xB3\xC6\xB2\xBB\xC4\xDC\xCE\xAA\xBF\xD5\xA3\xAC\xB2\xBB\xC4\xDC\xD2\xD4\xA1\xB0["
+    "\xA1\xB1\xBB\xF2\xA1\xB0;"
+    "\xA1\xB1\xBF\xAA\xCD\xB7\xA3\xAC\xD2\xB2\xB2\xBB\xC4\xDC\xBA\xAC\xD3\xD0\xA1\xB0="
+    "\xA1\xB1\xA3\xA1"; // 名称不能为空，不能以“[”或“;”开头，也不能含有“=”！
+constexpr char kBadDatabaseName[] =
+    "\xCA\xFD\xBE\xDD\xBF\xE2\xC3\xFB\xB3\xC6\xB2\xBB\xC4\xDC\xBA\xAC\xD3\xD0"
+    "\\/:*?\"<>|\xA3\xA1"; // 数据库名称不能含有\/:*?"<>|！
+constexpr char kNoCategory[] =
+    "\xD5\xD2\xB2\xBB\xB5\xBD\xB8\xC3\xB7\xD6\xC0\xE0\xA3\xA1";          // 找不到该分类！
+constexpr char kNoTag[] = "\xD5\xD2\xB2\xBB\xB5\xBD\xB8\xC3tag\xA3\xA1"; // 找不到该tag！
+constexpr char kNoDatabase[] =
+    "\xD5\xD2\xB2\xBB\xB5\xBD\xB8\xC3\xCA\xFD\xBE\xDD\xBF\xE2\xA3\xA1"; // 找不到该数据库！
+constexpr char kSameList[] =
+    "\xC4\xBF\xB1\xEA\xD3\xEB\xC0\xB4\xD4\xB4\xCF\xE0\xCD\xAC\xA3\xA1"; // 目标与来源相同！
+constexpr char kReadFailed[] = "\xCE\xDE\xB7\xA8\xB6\xC1\xC8\xA1\xCA\xFD\xBE\xDD\xBF\xE2\xCE\xC4"
+                               "\xBC\xFE\xA3\xA1"; // 无法读取数据库文件！
+constexpr char kBackupFailed[] =
+    "\xCE\xDE\xB7\xA8\xB1\xB8\xB7\xDD\xCA\xFD\xBE\xDD\xBF\xE2\xCE\xC4\xBC\xFE\xA3\xAC\xCE\xB4\xD7"
+    "\xF6\xC8\xCE\xBA\xCE\xD0\xDE\xB8\xC4\xA3\xA1"; // 无法备份数据库文件，未做任何修改！
+constexpr char kWriteFailed[] =
+    "\xCE\xDE\xB7\xA8\xD0\xB4\xC8\xEB\xCA\xFD\xBE\xDD\xBF\xE2\xCE\xC4\xBC\xFE\xA3\xAC\xCE\xB4\xD7"
+    "\xF6\xC8\xCE\xBA\xCE\xD0\xDE\xB8\xC4\xA3\xA1"; // 无法写入数据库文件，未做任何修改！
+constexpr char kRenameCategoryStep[] = "\xD6\xD8\xC3\xFC\xC3\xFB\xB7\xD6\xC0\xE0 "; // 重命名分类
+constexpr char kDeleteCategoryStep[] = "\xC9\xBE\xB3\xFD\xB7\xD6\xC0\xE0 ";         // 删除分类
+constexpr char kMoveUpStep[] = "\xC9\xCF\xD2\xC6\xB7\xD6\xC0\xE0 ";                 // 上移分类
+constexpr char kMoveDownStep[] = "\xCF\xC2\xD2\xC6\xB7\xD6\xC0\xE0 ";               // 下移分类
+constexpr char kEditTagStep[] = "\xD0\xDE\xB8\xC4tag ";                             // 修改tag
+constexpr char kMoveTagStep[] = "\xD2\xC6\xB6\xAFtag ";                             // 移动tag
+constexpr char kCopyTagStep[] = "\xB8\xB4\xD6\xC6tag ";                             // 复制tag
+constexpr char kRenameDatabaseStep[] =
+    "\xD6\xD8\xC3\xFC\xC3\xFB\xCA\xFD\xBE\xDD\xBF\xE2 "; // 重命名数据库
+constexpr char kDeleteDatabaseStep[] = "\xC9\xBE\xB3\xFD\xCA\xFD\xBE\xDD\xBF\xE2 "; // 删除数据库
+constexpr char kMergeDatabaseStep[] = "\xBA\xCF\xB2\xA2\xCA\xFD\xBE\xDD\xBF\xE2 "; // 合并数据库
+constexpr char kRemoveTagStep[] = "\xC9\xBE\xB3\xFDtag ";                          // 删除tag
+constexpr char kAddCategoriesStep[] = "\xCC\xED\xBC\xD3\xB7\xD6\xC0\xE0";          // 添加分类
+constexpr char kAddTagsStep[] = "\xCC\xED\xBC\xD3tag ";                            // 添加tag
+
+// One element of a stored list; the last may lack its "；" in a hand-edited
+// or cut value, and keeps lacking it.
+struct ListElement {
+    Text text;
+    bool terminated = true;
+};
+
+std::vector<ListElement> elementsOf(std::string_view value) {
+    std::vector<ListElement> elements;
+    const std::string_view separator(kListSeparator);
+    std::size_t start = 0;
+    std::size_t pos = 0;
+    while (pos < value.size()) {
+        if (value.substr(pos, separator.size()) == separator) {
+            elements.push_back({Text(value.substr(start, pos - start)), true});
+            pos += separator.size();
+            start = pos;
+        } else {
+            pos += characterLength(value, pos);
+        }
+    }
+    if (start < value.size()) {
+        elements.push_back({Text(value.substr(start)), false});
+    }
+    return elements;
+}
+
+Text joinElements(const std::vector<ListElement>& elements) {
+    Text value;
+    for (const ListElement& element : elements) {
+        value.append(element.text).append(element.terminated ? kListSeparator : "");
+    }
+    return value;
+}
+
+bool holdsExactly(const std::vector<ListElement>& elements, std::string_view name) {
+    return std::any_of(elements.begin(), elements.end(),
+                       [&](const ListElement& e) { return e.text == name; });
+}
+
+// Another element that a profile read takes for the same name as name:
+// such names share one key, so the list holds that name already.
+bool holdsOtherSpelling(const std::vector<ListElement>& elements, std::string_view name,
+                        std::string_view except) {
+    return std::any_of(elements.begin(), elements.end(), [&](const ListElement& e) {
+        return !e.text.empty() && !sameProfileName(e.text, except) && sameProfileName(e.text, name);
+    });
+}
+
+bool holdsName(const std::vector<ListElement>& elements, std::string_view name) {
+    return std::any_of(elements.begin(), elements.end(), [&](const ListElement& e) {
+        return !e.text.empty() && sameProfileName(e.text, name);
+    });
+}
+
+Text valueOf(std::string_view content, std::string_view section, std::string_view key) {
+    if (!isWritableKey(key)) {
+        return {};
+    }
+    return profileValue(content, section, key).value_or(Text());
+}
+
+ProfileChange set(std::string_view section, std::string_view key, std::string_view value) {
+    return {ProfileChange::Kind::Set, Text(section), Text(key), Text(value)};
+}
+
+std::size_t countOf(std::string_view text, std::string_view pattern) {
+    std::size_t count = 0;
+    std::size_t pos = 0;
+    while (pos < text.size()) {
+        if (text.substr(pos, pattern.size()) == pattern) {
+            ++count;
+            pos += pattern.size();
+        } else {
+            pos += characterLength(text, pos);
+        }
+    }
+    return count;
+}
+
+} // namespace
+
+Text editMessage(EditOutcome outcome, NameKind kind) {
+    switch (outcome) {
+    case EditOutcome::Done:
+        return {};
+    case EditOutcome::NameTaken:
+        return kind == NameKind::Category ? kCategoryTaken
+               : kind == NameKind::Tag    ? kTagTaken
+                                          : kDatabaseTaken;
+    case EditOutcome::NameHasSeparator:
+        return kHasSeparator;
+    case EditOutcome::ItemHasTwoCommas:
+        return kTwoCommas;
+    case EditOutcome::NameNotStorable:
+        return kNotStorable;
+    case EditOutcome::BadDatabaseName:
+        return kBadDatabaseName;
+    case EditOutcome::NotFound:
+        return kind == NameKind::Category ? kNoCategory
+               : kind == NameKind::Tag    ? kNoTag
+                                          : kNoDatabase;
+    case EditOutcome::SameList:
+        return kSameList;
+    case EditOutcome::ReadFailed:
+        return kReadFailed;
+    case EditOutcome::BackupFailed:
+        return kBackupFailed;
+    case EditOutcome::WriteFailed:
+        return kWriteFailed;
+    }
+    return {};
+}
+
+EditOutcome checkName(std::string_view name, NameKind kind) {
+    if (findText(name, kListSeparator) >= 0) {
+        return EditOutcome::NameHasSeparator;
+    }
+    if (kind == NameKind::Tag && countOf(name, kItemSeparator) > 1) {
+        return EditOutcome::ItemHasTwoCommas;
+    }
+    if (!isWritableKey(name)) {
+        return EditOutcome::NameNotStorable;
+    }
+    return EditOutcome::Done;
+}
+
+namespace {
+
+// The database's content; nullopt with outcome set when it is missing or unreadable.
+std::optional<Bytes> load(std::string_view path, EditOutcome& outcome) {
+    if (!isFile(path)) {
+        outcome = EditOutcome::NotFound;
+        return std::nullopt;
+    }
+    auto content = readFileForRewrite(path);
+    if (!content) {
+        outcome = EditOutcome::ReadFailed;
+    }
+    return content;
+}
+
+} // namespace
+
+int LibraryEditor::tagCount(std::string_view db, std::string_view category) const {
+    int count = 0;
+    for (const ListElement& e : elementsOf(readProfile(path(db), kTagsSection, category))) {
+        count += e.text.empty() ? 0 : 1;
+    }
+    return count;
+}
+
+EditOutcome LibraryEditor::renameCategory(std::string_view db, std::string_view category,
+                                          std::string_view newName) {
+    if (const EditOutcome named = checkName(newName, NameKind::Category);
+        named != EditOutcome::Done) {
+        return named;
+    }
+    EditOutcome outcome = EditOutcome::Done;
+    auto content = load(path(db), outcome);
+    if (!content) {
+        return outcome;
+    }
+    std::vector<ListElement> list = elementsOf(valueOf(*content, kOtherSection, kCategoriesKey));
+    if (!holdsExactly(list, category)) {
+        return EditOutcome::NotFound;
+    }
+    if (holdsOtherSpelling(list, newName, category)) {
+        return EditOutcome::NameTaken;
+    }
+    for (ListElement& e : list) {
+        if (e.text == category) {
+            e.text = Text(newName);
+        }
+    }
+    std::vector<ProfileChange> changes = {set(kOtherSection, kCategoriesKey, joinElements(list))};
+    if (isWritableKey(category)) {
+        // A spelling that differs only in case still names the old tag list:
+        // it keeps it, and the new name gets a copy.
+        if (holdsName(list, category) && !sameProfileName(category, newName)) {
+            if (const auto tags = profileValue(*content, kTagsSection, category)) {
+                changes.push_back(set(kTagsSection, newName, *tags));
+            }
+        } else {
+            changes.push_back(
+                {ProfileChange::Kind::Rename, kTagsSection, Text(category), Text(newName)});
+        }
+    }
+    auto changed = withProfileChanges(*content, changes);
+    if (!changed) {
+        return EditOutcome::WriteFailed;
+    }
+    return commitFile(joinTexts(kRenameCategoryStep, category),
+                      {Text(db), std::move(content), std::move(changed)});
+}
+
+EditOutcome LibraryEditor::deleteCategory(std::string_view db, std::string_view category) {
+    EditOutcome outcome = EditOutcome::Done;
+    auto content = load(path(db), outcome);
+    if (!content) {
+        return outcome;
+    }
+    std::vector<ListElement> list = elementsOf(valueOf(*content, kOtherSection, kCategoriesKey));
+    if (!holdsExactly(list, category)) {
+        return EditOutcome::NotFound;
+    }
+    std::erase_if(list, [&](const ListElement& e) { return e.text == category; });
+    std::vector<ProfileChange> changes = {set(kOtherSection, kCategoriesKey, joinElements(list))};
+    if (isWritableKey(category) && !holdsName(list, category)) {
+        changes.push_back({ProfileChange::Kind::Remove, kTagsSection, Text(category), {}});
+    }
+    auto changed = withProfileChanges(*content, changes);
+    if (!changed) {
+        return EditOutcome::WriteFailed;
+    }
+    return commitFile(joinTexts(kDeleteCategoryStep, category),
+                      {Text(db), std::move(content), std::move(changed)});
+}
+
+EditOutcome LibraryEditor::moveCategory(std::string_view db, int index, int step) {
+    EditOutcome outcome = EditOutcome::Done;
+    auto content = load(path(db), outcome);
+    if (!content) {
+        return outcome;
+    }
+    std::vector<ListElement> list = elementsOf(valueOf(*content, kOtherSection, kCategoriesKey));
+    const long long other = static_cast<long long>(index) + step;
+    if (index < 0 || static_cast<std::size_t>(index) >= list.size() || (step != 1 && step != -1) ||
+        other < 0 || static_cast<std::size_t>(other) >= list.size()) {
+        return EditOutcome::NotFound;
+    }
+    const Text moved = list[static_cast<std::size_t>(index)].text;
+    std::swap(list[static_cast<std::size_t>(index)].text,
+              list[static_cast<std::size_t>(other)].text);
+    auto changed = withProfileValue(*content, kOtherSection, kCategoriesKey, joinElements(list));
+    if (!changed) {
+        return EditOutcome::WriteFailed;
+    }
+    return commitFile(joinTexts(step < 0 ? kMoveUpStep : kMoveDownStep, moved),
+                      {Text(db), std::move(content), std::move(changed)});
+}
+
+EditOutcome LibraryEditor::editTag(std::string_view db, std::string_view item,
+                                   std::string_view newItem) {
+    if (const EditOutcome named = checkName(newItem, NameKind::Tag); named != EditOutcome::Done) {
+        return named;
+    }
+    EditOutcome outcome = EditOutcome::Done;
+    auto content = load(path(db), outcome);
+    if (!content) {
+        return outcome;
+    }
+    Bytes current = *content;
+    bool found = false;
+    for (const ListElement& category :
+         elementsOf(valueOf(*content, kOtherSection, kCategoriesKey))) {
+        std::vector<ListElement> tags = elementsOf(valueOf(current, kTagsSection, category.text));
+        if (!holdsExactly(tags, item)) {
+            continue;
+        }
+        if (holdsOtherSpelling(tags, newItem, item)) {
+            return EditOutcome::NameTaken;
+        }
+        for (ListElement& e : tags) {
+            if (e.text == item) {
+                e.text = Text(newItem);
+            }
+        }
+        // Applied at once: categories that share a key see the renamed list.
+        auto next = withProfileValue(current, kTagsSection, category.text, joinElements(tags));
+        if (!next) {
+            return EditOutcome::WriteFailed;
+        }
+        current = std::move(*next);
+        found = true;
+    }
+    if (!found) {
+        return EditOutcome::NotFound;
+    }
+    if (isWritableKey(item) && profileValue(current, kRemarksSection, item) &&
+        (sameProfileName(item, newItem) || !profileValue(current, kRemarksSection, newItem))) {
+        auto next = withProfileKeyRenamed(current, kRemarksSection, item, newItem);
+        if (!next) {
+            return EditOutcome::WriteFailed;
+        }
+        current = std::move(*next);
+    }
+    return commitFile(joinTexts(kEditTagStep, item),
+                      {Text(db), std::move(content), std::move(current)});
+}
+
+EditOutcome LibraryEditor::moveTag(std::string_view db, std::string_view category,
+                                   std::string_view item, std::string_view toCategory) {
+    if (sameProfileName(category, toCategory)) {
+        return EditOutcome::SameList;
+    }
+    EditOutcome outcome = EditOutcome::Done;
+    auto content = load(path(db), outcome);
+    if (!content) {
+        return outcome;
+    }
+    if (!holdsName(elementsOf(valueOf(*content, kOtherSection, kCategoriesKey)), toCategory) ||
+        !isWritableKey(toCategory)) {
+        return EditOutcome::NotFound;
+    }
+    std::vector<ListElement> from = elementsOf(valueOf(*content, kTagsSection, category));
+    const Text toValue = valueOf(*content, kTagsSection, toCategory);
+    if (!holdsExactly(from, item)) {
+        return EditOutcome::NotFound;
+    }
+    if (holdsName(elementsOf(toValue), item)) {
+        return EditOutcome::NameTaken;
+    }
+    std::erase_if(from, [&](const ListElement& e) { return e.text == item; });
+    auto changed =
+        withProfileChanges(*content, {set(kTagsSection, category, joinElements(from)),
+                                      set(kTagsSection, toCategory, appendedList(toValue, item))});
+    if (!changed) {
+        return EditOutcome::WriteFailed;
+    }
+    return commitFile(joinTexts(kMoveTagStep, item),
+                      {Text(db), std::move(content), std::move(changed)});
+}
+
+EditOutcome LibraryEditor::copyTag(std::string_view db, std::string_view item,
+                                   std::string_view toDb, std::string_view toCategory) {
+    if (db == toDb) {
+        return EditOutcome::SameList;
+    }
+    if (const EditOutcome named = checkName(item, NameKind::Tag); named != EditOutcome::Done) {
+        return named;
+    }
+    EditOutcome outcome = EditOutcome::Done;
+    const auto source = load(path(db), outcome);
+    if (!source) {
+        return outcome;
+    }
+    auto target = load(path(toDb), outcome);
+    if (!target) {
+        return outcome;
+    }
+    if (!holdsName(elementsOf(valueOf(*target, kOtherSection, kCategoriesKey)), toCategory) ||
+        !isWritableKey(toCategory)) {
+        return EditOutcome::NotFound;
+    }
+    const Text toValue = valueOf(*target, kTagsSection, toCategory);
+    if (holdsName(elementsOf(toValue), item)) {
+        return EditOutcome::NameTaken;
+    }
+    std::vector<ProfileChange> changes = {
+        set(kTagsSection, toCategory, appendedList(toValue, item))};
+    const auto remark = profileValue(*source, kRemarksSection, item);
+    if (remark && !profileValue(*target, kRemarksSection, item)) {
+        changes.push_back(set(kRemarksSection, item, *remark));
+    }
+    auto changed = withProfileChanges(*target, changes);
+    if (!changed) {
+        return EditOutcome::WriteFailed;
+    }
+    return commitFile(joinTexts(kCopyTagStep, item),
+                      {Text(toDb), std::move(target), std::move(changed)});
+}
+
+EditOutcome LibraryEditor::renameDatabase(std::string_view db, std::string_view newName) {
+    if (newName.empty() || !isAcceptableDatabaseName(newName)) {
+        return EditOutcome::BadDatabaseName;
+    }
+    const Text newDb = joinTexts(newName, ".ini");
+    if (newDb == db) {
+        return EditOutcome::Done;
+    }
+    if (databaseExists(runDirectory_, newName)) {
+        return EditOutcome::NameTaken;
+    }
+    EditOutcome outcome = EditOutcome::Done;
+    auto content = load(path(db), outcome);
+    if (!content) {
+        return outcome;
+    }
+    return commitFiles(joinTexts(kRenameDatabaseStep, db),
+                       {{newDb, std::nullopt, content}, {Text(db), content, std::nullopt}});
+}
+
+EditOutcome LibraryEditor::deleteDatabase(std::string_view db) {
+    EditOutcome outcome = EditOutcome::Done;
+    auto content = load(path(db), outcome);
+    if (!content) {
+        return outcome;
+    }
+    return commitFile(joinTexts(kDeleteDatabaseStep, db),
+                      {Text(db), std::move(content), std::nullopt});
+}
+
+EditOutcome LibraryEditor::mergeDatabase(std::string_view db, std::string_view toDb) {
+    if (db == toDb) {
+        return EditOutcome::SameList;
+    }
+    EditOutcome outcome = EditOutcome::Done;
+    const auto source = load(path(db), outcome);
+    if (!source) {
+        return outcome;
+    }
+    auto target = load(path(toDb), outcome);
+    if (!target) {
+        return outcome;
+    }
+    Bytes current = *target;
+    // Every step on the growing content, so later ones see what earlier ones added.
+    const auto apply = [&](std::string_view section, std::string_view key, std::string_view value) {
+        if (auto next = withProfileValue(current, section, key, value)) {
+            current = std::move(*next);
+        }
+    };
+    std::vector<ListElement> toList = elementsOf(valueOf(current, kOtherSection, kCategoriesKey));
+    for (const ListElement& category :
+         elementsOf(valueOf(*source, kOtherSection, kCategoriesKey))) {
+        if (category.text.empty()) {
+            continue;
+        }
+        if (!holdsName(toList, category.text)) {
+            apply(kOtherSection, kCategoriesKey,
+                  appendedList(valueOf(current, kOtherSection, kCategoriesKey), category.text));
+            toList.push_back({category.text, true});
+        }
+        if (!isWritableKey(category.text)) {
+            continue; // no tag list can be stored under that name
+        }
+        for (const ListElement& item : elementsOf(valueOf(*source, kTagsSection, category.text))) {
+            const Text toValue = valueOf(current, kTagsSection, category.text);
+            if (item.text.empty() || holdsName(elementsOf(toValue), item.text)) {
+                continue;
+            }
+            apply(kTagsSection, category.text, appendedList(toValue, item.text));
+            const auto remark = isWritableKey(item.text)
+                                    ? profileValue(*source, kRemarksSection, item.text)
+                                    : std::nullopt;
+            if (remark && !profileValue(current, kRemarksSection, item.text)) {
+                apply(kRemarksSection, item.text, *remark);
+            }
+        }
+    }
+    return commitFile(joinTexts(kMergeDatabaseStep, db, " -> ", toDb),
+                      {Text(toDb), std::move(target), std::move(current)});
+}
+
+EditOutcome LibraryEditor::removeTag(std::string_view db, std::string_view category,
+                                     std::string_view item) {
+    EditOutcome outcome = EditOutcome::Done;
+    auto content = load(path(db), outcome);
+    if (!content) {
+        return outcome;
+    }
+    const Text value = valueOf(*content, kTagsSection, category);
+    auto changed = withProfileValue(*content, kTagsSection, category, withoutElement(value, item));
+    if (!changed) {
+        return EditOutcome::WriteFailed;
+    }
+    return commitFile(joinTexts(kRemoveTagStep, item),
+                      {Text(db), std::move(content), std::move(changed)});
+}
+
+EditOutcome LibraryEditor::appendCategories(std::string_view db, std::string_view joined) {
+    const Text file = path(db);
+    auto content = readFileForRewrite(file);
+    if (!content) {
+        return EditOutcome::ReadFailed;
+    }
+    const Text old = valueOf(*content, kOtherSection, kCategoriesKey);
+    auto changed =
+        withProfileValue(*content, kOtherSection, kCategoriesKey, appendedList(old, joined));
+    if (!changed) {
+        return EditOutcome::WriteFailed;
+    }
+    return commitFile(
+        kAddCategoriesStep,
+        {Text(db), isFile(file) ? std::move(content) : std::nullopt, std::move(changed)});
+}
+
+EditOutcome LibraryEditor::appendTags(std::string_view db, std::string_view category,
+                                      std::string_view joined) {
+    const Text file = path(db);
+    auto content = readFileForRewrite(file);
+    if (!content) {
+        return EditOutcome::ReadFailed;
+    }
+    const Text old = valueOf(*content, kTagsSection, category);
+    auto changed = withProfileValue(*content, kTagsSection, category, appendedList(old, joined));
+    if (!changed) {
+        return EditOutcome::WriteFailed;
+    }
+    return commitFile(
+        joinTexts(kAddTagsStep, category),
+        {Text(db), isFile(file) ? std::move(content) : std::nullopt, std::move(changed)});
+}
+
+} // namespace dedidore

@@ -1,0 +1,125 @@
+// The search panel's side of MainWindow: Ctrl+F opens it, every keystroke
+// searches the tag index, Enter composes the result and Ctrl+Enter goes to
+// it. The index is built and refreshed on a worker thread; the window keeps
+// answering from the index it has until the new one arrives.
+#include <QComboBox>
+#include <QThread>
+#include <algorithm>
+
+#include "search/tag_index.h"
+#include "store/tag_set_composition.h"
+#include "ui/main/main_window.h"
+#include "ui/main/search_panel.h"
+#include "ui/widgets/list_box.h"
+#include "ui/widgets/qt_text.h"
+
+namespace dedidore {
+
+namespace {
+
+constexpr std::size_t kShownResults = 200;
+
+} // namespace
+
+void MainWindow::openSearch() {
+    searchPanel_->openPanel();
+    // Databases changed on disk since the last opening are read again; the
+    // files that did not change are not.
+    startIndexing();
+    runSearch();
+}
+
+void MainWindow::startIndexing() {
+    if (indexer_ != nullptr) {
+        indexAgain_ = true;
+        return;
+    }
+    auto result = std::make_shared<std::shared_ptr<const TagIndex>>();
+    indexer_ = QThread::create([result, previous = index_, folder = runDirectory_] {
+        *result = std::make_shared<const TagIndex>(previous ? previous->refreshed()
+                                                            : TagIndex::build(folder));
+    });
+    connect(indexer_, &QThread::finished, this, [this, result] {
+        indexer_->deleteLater();
+        indexer_ = nullptr;
+        index_ = *result;
+        if (indexAgain_) {
+            indexAgain_ = false;
+            startIndexing();
+        }
+        runSearch();
+    });
+    indexer_->start(QThread::LowPriority);
+}
+
+void MainWindow::runSearch() {
+    if (!searchPanel_->isVisible()) {
+        return;
+    }
+    if (!index_) {
+        searchPanel_->showWaiting();
+        return;
+    }
+    SearchResults found = index_->search(fromQt(searchPanel_->query()), kShownResults);
+    searchHits_ = std::move(found.hits);
+    std::vector<SearchRow> rows;
+    rows.reserve(searchHits_.size());
+    for (const SearchHit& hit : searchHits_) {
+        rows.push_back({hit.item, hit.databaseName, hit.categoryName});
+    }
+    searchPanel_->showResults(rows, found.total);
+}
+
+void MainWindow::composeSearchResult(int row) {
+    if (row < 0 || static_cast<std::size_t>(row) >= searchHits_.size()) {
+        return;
+    }
+    // Exactly what a double-click on the tag in the tag list does.
+    setTagSet(composeTagSet(tagSet(), searchHits_[static_cast<std::size_t>(row)].item,
+                            fromQt(emphasisChooser_->currentText())));
+}
+
+void MainWindow::goToSearchResult(int row) {
+    if (row < 0 || static_cast<std::size_t>(row) >= searchHits_.size()) {
+        return;
+    }
+    const SearchHit hit = searchHits_[static_cast<std::size_t>(row)];
+    searchPanel_->closePanel();
+    // The usual browsing procedures, as if the user had picked each level.
+    const auto find = [this](const Text& name) {
+        const TextArray& names = browser_.databases.entries();
+        const auto at = std::find(names.begin(), names.end(), name);
+        return at == names.end() ? -1 : static_cast<int>(at - names.begin());
+    };
+    if (find(hit.databaseName) < 0) {
+        // A database made since the list was last read: read it again.
+        refreshDatabaseList();
+    }
+    const int database = find(hit.databaseName);
+    if (database < 0) {
+        return;
+    }
+    browser_.databases.select(database);
+    databaseList_->setCurrentIndex(browser_.databases.selected());
+    loadCategories();
+
+    const int category = static_cast<int>(hit.category);
+    if (category >= browser_.categories.count() ||
+        browser_.categories.entry(category) != hit.categoryName) {
+        return; // the file changed under the index; stay at the database
+    }
+    browser_.categories.select(category);
+    categoryList_->selectRow(browser_.categories.selected());
+    loadTags();
+
+    const TextArray& tags = browser_.tags.entries();
+    const auto tag = std::find(tags.begin(), tags.end(), hit.item);
+    if (tag == tags.end()) {
+        return;
+    }
+    browser_.tags.select(static_cast<int>(tag - tags.begin()));
+    tagList_->selectRow(browser_.tags.selected());
+    tagPicked();
+}
+
+} // namespace dedidore

@@ -1,0 +1,115 @@
+// Removing and renaming keys: the named lines change, every other byte stays.
+#include <gtest/gtest.h>
+
+#include "support/gbk_literal.h"
+#include "support/temp_folder.h"
+#include "text/profile.h"
+
+namespace dedidore {
+namespace {
+
+using test::fileBytes;
+using test::gbk;
+using test::putFile;
+using test::TempFolder;
+
+TEST(WithoutProfileKey, TakesOutOnlyTheLinesAReadCouldFind) {
+    struct Case {
+        const char* what;
+        std::string before, section, key, after;
+    };
+    const Case cases[] = {
+        {"middle line with its break", "[a]\r\nx=1\r\nk=2\r\ny=3\r\n", "a", "k",
+         "[a]\r\nx=1\r\ny=3\r\n"},
+        {"comments and blank lines stay", "; top\r\n[a]\r\n\r\n;k=c\r\nk=2\r\n; end\r\n", "a", "k",
+         "; top\r\n[a]\r\n\r\n;k=c\r\n; end\r\n"},
+        {"LF file", "[a]\nk=1\nz=2\n", "a", "k", "[a]\nz=2\n"},
+        {"lone CR file", "[a]\rk=1\rz=2\r", "a", "k", "[a]\rz=2\r"},
+        {"mixed breaks keep their own", "[a]\r\nk=1\nz=2\r", "a", "k", "[a]\r\nz=2\r"},
+        {"last line without break", "[a]\r\nx=1\r\nk=2", "a", "k", "[a]\r\nx=1\r\n"},
+        {"ASCII case and blanks", "[A]\r\n  KEY  = v\r\n", " a ", "key", "[A]\r\n"},
+        {"every duplicate, so none is read next", "[a]\r\nk=1\r\nx=0\r\nK=2\r\n", "a", "k",
+         "[a]\r\nx=0\r\n"},
+        {"only the first occurrence of the section", "[a]\r\nk=1\r\n[b]\r\n[a]\r\nk=2\r\n", "a",
+         "k", "[a]\r\n[b]\r\n[a]\r\nk=2\r\n"},
+        {"other sections untouched", "[b]\r\nk=1\r\n[a]\r\nk=2\r\n", "a", "k",
+         "[b]\r\nk=1\r\n[a]\r\n"},
+        {"absent key: unchanged", "[a]\r\nx=1\r\n", "a", "k", "[a]\r\nx=1\r\n"},
+        {"absent section: unchanged", "[b]\r\nk=1\r\n", "a", "k", "[b]\r\nk=1\r\n"},
+        {"UTF-8 mark stays", "\xEF\xBB\xBF[a]\r\nk=1\r\n", "a", "k", "\xEF\xBB\xBF[a]\r\n"},
+        {"a GBK name, second bytes not folded", "[s]\r\n\xB0\x61=1\r\n\xB0\x41=2\r\n", "s",
+         "\xB0\x41", "[s]\r\n\xB0\x61=1\r\n"},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(withoutProfileKey(c.before, c.section, c.key), c.after) << c.what;
+    }
+}
+
+TEST(WithProfileKeyRenamed, MovesTheValueAndNothingElse) {
+    struct Case {
+        const char* what;
+        std::string before, section, key, newKey, after;
+    };
+    const Case cases[] = {
+        {"in place, value bytes kept", "[a]\r\nx=1\r\n k = \"q\" \r\ny=3\r\n", "a", "k", "n",
+         "[a]\r\nx=1\r\nn= \"q\" \r\ny=3\r\n"},
+        {"LF file", "[a]\nk=1\n", "a", "k", "n", "[a]\nn=1\n"},
+        {"new spelling of the same name", "[a]\r\nCat=1\r\n", "a", "cat", "CAT",
+         "[a]\r\nCAT=1\r\n"},
+        {"later duplicates of the old name go", "[a]\r\nk=1\r\nk=2\r\n", "a", "k", "n",
+         "[a]\r\nn=1\r\n"},
+        {"a line of the new name goes, wherever it stood", "[a]\r\nn=old\r\nk=1\r\n", "a", "k", "n",
+         "[a]\r\nn=1\r\n"},
+        {"absent old name: the new name ends absent too", "[a]\r\nn=old\r\nx=1\r\n", "a", "k", "n",
+         "[a]\r\nx=1\r\n"},
+        {"absent both: unchanged", "[a]\r\nx=1", "a", "k", "n", "[a]\r\nx=1"},
+        {"value longer than a read buffer", "[a]\r\nk=" + std::string(10300, 'v') + "\r\n", "a",
+         "k", "n", "[a]\r\nn=" + std::string(10300, 'v') + "\r\n"},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(withProfileKeyRenamed(c.before, c.section, c.key, c.newKey), c.after) << c.what;
+    }
+    const std::string cat = gbk(u8"[tag集]\r\n发型=长发；\r\n");
+    EXPECT_EQ(withProfileKeyRenamed(cat, gbk(u8"tag集"), gbk(u8"发型"), gbk(u8"头发")),
+              gbk(u8"[tag集]\r\n头发=长发；\r\n"));
+}
+
+TEST(ProfileKeyEdits, RefuseWhatWritesRefuse) {
+    const std::string content = "[a]\r\nk=1\r\n";
+    for (const std::string bad : {"", "  ", "[x]", ";x", "a=b", "k\n", "\xB0"}) {
+        EXPECT_EQ(withoutProfileKey(content, "a", bad), std::nullopt) << bad;
+        EXPECT_EQ(withProfileKeyRenamed(content, "a", bad, "n"), std::nullopt) << bad;
+        EXPECT_EQ(withProfileKeyRenamed(content, "a", "k", bad), std::nullopt) << bad;
+    }
+    EXPECT_EQ(withoutProfileKey(content, "a]b", "k"), std::nullopt);
+    EXPECT_EQ(withoutProfileKey("\xFF\xFE[\0a\0]\0", "a", "k"), std::nullopt);
+}
+
+TEST(WithProfileChanges, AppliesAllOrNone) {
+    using Kind = ProfileChange::Kind;
+    const std::string content = "[c]\r\nlist=a；b；\r\n[t]\r\na=1\r\nb=2\r\n";
+    const std::vector<ProfileChange> changes = {{Kind::Set, "c", "list", "x；b；"},
+                                                {Kind::Rename, "t", "a", "x"},
+                                                {Kind::Remove, "t", "b", ""}};
+    EXPECT_EQ(withProfileChanges(content, changes), "[c]\r\nlist=x；b；\r\n[t]\r\nx=1\r\n");
+    std::vector<ProfileChange> refused = changes;
+    refused.push_back({Kind::Rename, "t", "x", "bad=name"});
+    EXPECT_EQ(withProfileChanges(content, refused), std::nullopt);
+}
+
+TEST(WriteProfileChanges, WritesOnceOrLeavesTheFile) {
+    TempFolder dir;
+    const std::string file = dir.file("db.ini");
+    putFile(file, "[t]\r\na=1\r\n");
+    using Kind = ProfileChange::Kind;
+    EXPECT_FALSE(
+        writeProfileChanges(file, {{Kind::Remove, "t", "a", ""}, {Kind::Set, "t", "k", "x\ny"}}));
+    EXPECT_EQ(fileBytes(file), "[t]\r\na=1\r\n");
+    EXPECT_TRUE(
+        writeProfileChanges(file, {{Kind::Rename, "t", "a", "b"}, {Kind::Set, "t", "c", "3"}}));
+    EXPECT_EQ(fileBytes(file), "[t]\r\nb=1\r\nc=3\r\n");
+    EXPECT_EQ(readProfile(file, "t", "b"), "1");
+}
+
+} // namespace
+} // namespace dedidore
