@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstddef>
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -24,6 +25,24 @@ inline std::vector<std::string_view> splitFields(std::string_view data, std::siz
     fields.push_back(data);
     fields.resize(count);
     return fields;
+}
+
+// The text for a failure message: printable ASCII as it is, every other
+// byte as \xHH, so GBK bytes and cut characters show exactly.
+inline std::string quoted(std::string_view text) {
+    static const char digits[] = "0123456789abcdef";
+    std::string out = "\"";
+    for (const char c : text) {
+        const auto byte = static_cast<unsigned char>(c);
+        if (byte >= 0x20 && byte < 0x7F && c != '"' && c != '\\') {
+            out += c;
+        } else {
+            out += "\\x";
+            out += digits[byte >> 4];
+            out += digits[byte & 0xF];
+        }
+    }
+    return out + "\"";
 }
 
 } // namespace dedidore::fuzz

@@ -201,22 +201,6 @@ struct Expected {
     Text item;
 };
 
-std::string quoted(std::string_view text) {
-    static const char digits[] = "0123456789abcdef";
-    std::string out = "\"";
-    for (const char c : text) {
-        const auto byte = static_cast<unsigned char>(c);
-        if (byte >= 0x20 && byte < 0x7F && c != '"' && c != '\\') {
-            out += c;
-        } else {
-            out += "\\x";
-            out += digits[byte >> 4];
-            out += digits[byte & 0xF];
-        }
-    }
-    return out + "\"";
-}
-
 // A database of two categories from "item TAB remark" lines: the first half
 // of the lines in category c, the rest in d.
 Bytes databaseOf(std::string_view lines) {

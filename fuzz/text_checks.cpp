@@ -133,22 +133,6 @@ int sign(int value) {
     return (value > 0) - (value < 0);
 }
 
-std::string quoted(std::string_view text) {
-    static const char digits[] = "0123456789abcdef";
-    std::string out = "\"";
-    for (const char c : text) {
-        const auto byte = static_cast<unsigned char>(c);
-        if (byte >= 0x20 && byte < 0x7F && c != '"' && c != '\\') {
-            out += c;
-        } else {
-            out += "\\x";
-            out += digits[byte >> 4];
-            out += digits[byte & 0xF];
-        }
-    }
-    return out + "\"";
-}
-
 } // namespace
 
 std::string checkText(std::string_view data) {

@@ -91,6 +91,16 @@ TEST_F(SearchPanelTest, EnterComposesAsADoubleClickDoesAndTheQueryStaysForTheNex
     EXPECT_EQ(window->tagSet(), "(long hair),long_dress,");
 }
 
+TEST_F(SearchPanelTest, ADoubleClickOnAResultComposesItToo) {
+    pressFind(list("列表框2"));
+    ASSERT_EQ(search("hair").size(), 2);
+    const QRect second = results()->visualRect(results()->model()->index(1, 0));
+    QTest::mouseClick(results()->viewport(), Qt::LeftButton, {}, second.center());
+    QTest::mouseDClick(results()->viewport(), Qt::LeftButton, {}, second.center());
+    EXPECT_EQ(window->tagSet(), "short hair,");
+    EXPECT_TRUE(panel()->isVisible());
+}
+
 TEST_F(SearchPanelTest, CtrlEnterGoesToTheTagThroughTheBrowsingProcedures) {
     pressFind(control<QWidget>("编辑框1"));
     search("long");
