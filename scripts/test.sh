@@ -24,10 +24,12 @@ configure_and_build build/tests
 echo "== sanitizer build (ASan + UBSan)"
 configure_and_build build/tests-sanitize -DDEDIDORE_SANITIZE=ON
 
-# Prints what matters of a run (failures and the summary), not every passed test.
+# Prints what matters of a run (failures and the summary), not every passed test;
+# no label summary, so the pass/fail summary stays the last lines.
 run_ctest() {
   local dir=$1 timeout=$2 rc=0
-  ctest --test-dir "$dir" --no-tests=error -j "$jobs" --output-on-failure --timeout "$timeout" \
+  ctest --test-dir "$dir" --no-tests=error --no-label-summary -j "$jobs" --output-on-failure \
+    --timeout "$timeout" \
     >"$dir.ctest.log" 2>&1 || rc=$?
   grep -v -E '^ *(Start +[0-9]+:|[0-9]+/[0-9]+ Test +#[0-9]+:.*Passed)' "$dir.ctest.log" | sed '/^$/d'
   return $rc

@@ -39,6 +39,9 @@ void MainWindow::startIndexing() {
         *result = std::make_shared<const TagIndex>(previous ? previous->refreshed()
                                                             : TagIndex::build(folder));
     });
+    // Owned by the window, so a thread still running when it closes is
+    // waited for and deleted with it.
+    indexer_->setParent(this);
     connect(indexer_, &QThread::finished, this, [this, result] {
         indexer_->deleteLater();
         indexer_ = nullptr;
