@@ -1,6 +1,7 @@
 // Data the benchmarks make for themselves in a temporary program folder.
 #pragma once
 
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -30,6 +31,9 @@ class NoDialogs : public Dialogs {
 public:
     int messageBox(std::string_view, MessageStyle) override { return kAnswerOk; }
     Text chooseFolder(std::string_view) override { return {}; }
+    std::optional<TextArray> askTexts(std::string_view, const std::vector<TextField>&) override {
+        return std::nullopt;
+    }
 };
 
 } // namespace dedidore::bench

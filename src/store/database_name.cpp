@@ -2,6 +2,7 @@
 
 #include "text/file_search.h"
 #include "text/files.h"
+#include "text/profile.h"
 
 namespace dedidore {
 
@@ -39,6 +40,13 @@ bool databaseExists(std::string_view runDirectory, std::string_view name) {
         !findFile(newDatabasePath(runDirectory, name), SearchFilter::Files, search).empty();
     closeSearch(search);
     return exists;
+}
+
+Text databaseTitle(std::string_view db) {
+    if (db.size() > 4 && sameProfileName(db.substr(db.size() - 4), ".ini")) {
+        db.remove_suffix(4);
+    }
+    return Text(db);
 }
 
 } // namespace dedidore

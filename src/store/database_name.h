@@ -20,4 +20,8 @@ Text newDatabasePath(std::string_view runDirectory, std::string_view name);
 // system's own comparison of names.
 bool databaseExists(std::string_view runDirectory, std::string_view name);
 
+// A listed database file's name as a user gives it: without its ".ini" (in
+// any case).
+Text databaseTitle(std::string_view db);
+
 } // namespace dedidore

@@ -14,4 +14,17 @@ inline constexpr char kItemSeparator[] = "\xA3\xAC"; // "，" joins a tag's two 
 // without exactly two pieces is used whole.
 Text englishPart(std::string_view item);
 
+// A tag item's two sides for editing, and the order they are stored in. An
+// item that is not two pieces is one side: Chinese when it starts with a
+// Chinese character, English otherwise.
+struct TagParts {
+    Text english;
+    Text chinese;
+    bool chineseFirst = false;
+};
+TagParts tagParts(std::string_view item);
+// The item again: both sides joined by "，" in the stored order, or the one
+// that is not empty.
+Text joinTagParts(const TagParts& parts);
+
 } // namespace dedidore

@@ -7,6 +7,7 @@
 #include <cstring>
 #include <ctime>
 
+#include "store/database_name.h"
 #include "store/tag_database.h"
 #include "text/file_search.h"
 #include "text/files.h"
@@ -28,14 +29,6 @@ constexpr char kBackupMissing[] =
 constexpr char kUndoWriteFailed[] =
     "\xCE\xDE\xB7\xA8\xD0\xB4\xC8\xEB\xCA\xFD\xBE\xDD\xBF\xE2\xCE\xC4\xBC\xFE\xA3\xAC\xCE\xB4\xD7"
     "\xF6\xC8\xCE\xBA\xCE\xD0\xDE\xB8\xC4\xA3\xA1"; // 无法写入数据库文件，未做任何修改！
-
-// The folder of one database's backups: its file name without ".ini".
-Text backupName(std::string_view db) {
-    if (db.size() > 4 && sameProfileName(db.substr(db.size() - 4), ".ini")) {
-        db.remove_suffix(4);
-    }
-    return Text(db);
-}
 
 // Local date and time to the millisecond: backups sort by name as by age.
 Text timeStamp() {
@@ -73,15 +66,35 @@ Text undoMessage(UndoOutcome outcome) {
 }
 
 std::uint64_t contentHash(std::string_view bytes) {
-    // Eight bytes a step, then the rest: enough to tell a file changed by
-    // hand from the one written, at a fraction of the write's cost.
-    std::uint64_t hash = 14695981039346656037ull ^ bytes.size();
-    while (bytes.size() >= sizeof(std::uint64_t)) {
+    // Enough to tell a file changed by hand from the one written, at a
+    // fraction of the write's cost: four lanes of eight bytes, each its own
+    // chain of multiplications so that the processor runs them side by side,
+    // then eight bytes a step, then the rest.
+    constexpr std::uint64_t kPrime = 0x9E3779B97F4A7C15ull;
+    const auto mix = [](std::uint64_t hash, std::uint64_t word) {
+        hash = (hash ^ word) * kPrime;
+        return hash ^ (hash >> 29);
+    };
+    const auto take = [&bytes] {
         std::uint64_t word = 0;
         std::memcpy(&word, bytes.data(), sizeof word);
         bytes.remove_prefix(sizeof word);
-        hash = (hash ^ word) * 0x9E3779B97F4A7C15ull;
-        hash ^= hash >> 29;
+        return word;
+    };
+    std::uint64_t hash = 14695981039346656037ull ^ bytes.size();
+    if (bytes.size() >= 4 * sizeof(std::uint64_t)) {
+        std::uint64_t lanes[4] = {hash, hash + kPrime, hash + 2 * kPrime, hash + 3 * kPrime};
+        while (bytes.size() >= 4 * sizeof(std::uint64_t)) {
+            for (std::uint64_t& lane : lanes) {
+                lane = mix(lane, take());
+            }
+        }
+        for (const std::uint64_t lane : lanes) {
+            hash = mix(hash, lane);
+        }
+    }
+    while (bytes.size() >= sizeof(std::uint64_t)) {
+        hash = mix(hash, take());
     }
     for (const char c : bytes) {
         hash = (hash ^ static_cast<unsigned char>(c)) * 1099511628211ull;
@@ -96,7 +109,8 @@ Text LibraryEditor::path(std::string_view db) const {
 }
 
 Text LibraryEditor::backupFolder(std::string_view db) const {
-    return joinTexts(runDirectory_, kPathSeparator, kBackupFolder, kPathSeparator, backupName(db));
+    return joinTexts(runDirectory_, kPathSeparator, kBackupFolder, kPathSeparator,
+                     databaseTitle(db));
 }
 
 std::optional<Text> LibraryEditor::newBackupPath(std::string_view db) {
@@ -158,10 +172,7 @@ void LibraryEditor::pruneBackups(std::string_view db) {
 }
 
 EditOutcome LibraryEditor::commitFile(Text label, FileState file) {
-    // Moved, not copied: the contents are whole database files.
-    std::vector<FileState> files;
-    files.push_back(std::move(file));
-    return commitFiles(std::move(label), std::move(files));
+    return commitFiles(std::move(label), {std::move(file)});
 }
 
 EditOutcome LibraryEditor::commitFiles(Text label, std::vector<FileState> files) {
@@ -177,6 +188,11 @@ EditOutcome LibraryEditor::commitFiles(Text label, std::vector<FileState> files)
         for (const Text& made : madeHere) {
             removeFile(made);
         }
+        // A failed change leaves no trace: backup folders it left empty go.
+        for (const FileState& file : files) {
+            removeEmptyFolder(backupFolder(file.db));
+        }
+        removeEmptyFolder(joinTexts(runDirectory_, kPathSeparator, kBackupFolder));
         return outcome;
     };
     // Backups first: no file is written before every old one is safe.
@@ -196,13 +212,15 @@ EditOutcome LibraryEditor::commitFiles(Text label, std::vector<FileState> files)
         if (!files[i].after) {
             continue;
         }
+        // Hashed first, while the content is still in the processor's cache.
+        const std::uint64_t written = contentHash(*files[i].after);
         if (!writeFile(entry.files[i].path, *files[i].after)) {
             return fail(EditOutcome::WriteFailed);
         }
         if (!files[i].before) {
             madeHere.push_back(entry.files[i].path);
         }
-        entry.files[i].written = contentHash(*files[i].after);
+        entry.files[i].written = written;
     }
     for (std::size_t i = 0; i < files.size(); ++i) {
         if (files[i].after) {

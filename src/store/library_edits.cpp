@@ -1,6 +1,8 @@
 #include "store/library_edits.h"
 
 #include <algorithm>
+#include <cstdint>
+#include <cstring>
 
 #include "store/database_name.h"
 #include "store/english_part.h"
@@ -68,23 +70,54 @@ struct ListElement {
     bool terminated = true;
 };
 
-std::vector<ListElement> elementsOf(std::string_view value) {
-    std::vector<ListElement> elements;
-    const std::string_view separator(kListSeparator);
-    std::size_t start = 0;
-    std::size_t pos = 0;
-    while (pos < value.size()) {
-        if (value.substr(pos, separator.size()) == separator) {
-            elements.push_back({Text(value.substr(start, pos - start)), true});
-            pos += separator.size();
-            start = pos;
-        } else {
-            pos += characterLength(value, pos);
+// Calls visit(text, terminated) for the elements of a list value in order,
+// text a view into the value, until visit returns false. memchr proposes each
+// "；" by its second byte; whether the first starts a character is told by
+// the bytes 0x80-0xFF just before it: a byte below 0x80 ends a character and
+// such bytes pair up after it, so an even run means a character starts.
+// Runs are counted back no further than the last place known to start one,
+// so a tag list of many thousands of elements is walked once.
+template <typename Visit> void forEachElement(std::string_view value, Visit visit) {
+    static_assert(sizeof kListSeparator == 3, "a separator of two bytes");
+    const char* data = value.data();
+    std::size_t start = 0;    // of the element being read
+    std::size_t boundary = 0; // a character starts here
+    std::size_t from = 1;     // where the next second byte is looked for
+    while (from < value.size()) {
+        const void* hit = std::memchr(data + from, kListSeparator[1], value.size() - from);
+        if (hit == nullptr) {
+            break;
         }
+        const auto at = static_cast<std::size_t>(static_cast<const char*>(hit) - data) - 1;
+        from = at + 2;
+        if (data[at] != kListSeparator[0]) {
+            continue;
+        }
+        std::size_t run = 0;
+        while (at - run > boundary && static_cast<unsigned char>(data[at - run - 1]) >= 0x80) {
+            ++run;
+        }
+        if (run % 2 != 0) {
+            boundary = at + 1; // the byte at ends the character before it
+            continue;
+        }
+        if (!visit(value.substr(start, at - start), true)) {
+            return;
+        }
+        start = boundary = at + 2;
+        from = at + 3;
     }
     if (start < value.size()) {
-        elements.push_back({Text(value.substr(start)), false});
+        visit(value.substr(start), false);
     }
+}
+
+std::vector<ListElement> elementsOf(std::string_view value) {
+    std::vector<ListElement> elements;
+    forEachElement(value, [&](std::string_view text, bool terminated) {
+        elements.push_back({Text(text), terminated});
+        return true;
+    });
     return elements;
 }
 
@@ -116,11 +149,59 @@ bool holdsName(const std::vector<ListElement>& elements, std::string_view name) 
     });
 }
 
-Text valueOf(std::string_view content, std::string_view section, std::string_view key) {
+// valueOf as a view into the content, for a value that is only looked at.
+std::string_view valueIn(std::string_view content, std::string_view section, std::string_view key) {
     if (!isWritableKey(key)) {
         return {};
     }
-    return profileValue(content, section, key).value_or(Text());
+    return profileValueView(content, section, key).value_or(std::string_view());
+}
+
+Text valueOf(std::string_view content, std::string_view section, std::string_view key) {
+    return Text(valueIn(content, section, key));
+}
+
+// holdsName(elementsOf(value), name) without making the elements; open
+// tells, when it is not held, whether the last element lacks its "；".
+bool listHoldsName(std::string_view value, std::string_view name, bool* open = nullptr) {
+    bool held = false;
+    bool unterminated = false;
+    forEachElement(value, [&](std::string_view text, bool terminated) {
+        held = !text.empty() && sameProfileName(text, name);
+        unterminated = !terminated;
+        return !held;
+    });
+    if (open != nullptr) {
+        *open = unterminated;
+    }
+    return held;
+}
+
+// joinElements of the value's elements less those equal to item, into kept;
+// false when there is none.
+bool withoutEveryElement(std::string_view value, std::string_view item, Bytes& kept) {
+    kept.clear();
+    kept.reserve(value.size());
+    bool found = false;
+    std::size_t copied = 0; // the value up to here is in kept or left out
+    forEachElement(value, [&](std::string_view text, bool terminated) {
+        if (text == item) {
+            const auto start = static_cast<std::size_t>(text.data() - value.data());
+            kept.append(value.substr(copied, start - copied));
+            copied = start + text.size() + (terminated ? std::strlen(kListSeparator) : 0);
+            found = true;
+        }
+        return true;
+    });
+    kept.append(value.substr(copied));
+    return found;
+}
+
+// appendedList(old, item) into list; open: old's last element lacks its "；".
+void appendElement(std::string_view old, bool open, std::string_view item, Bytes& list) {
+    list.clear();
+    list.reserve(old.size() + 2 * std::strlen(kListSeparator) + item.size());
+    list.append(old).append(open ? kListSeparator : "").append(item).append(kListSeparator);
 }
 
 ProfileChange set(std::string_view section, std::string_view key, std::string_view value) {
@@ -190,20 +271,72 @@ EditOutcome checkName(std::string_view name, NameKind kind) {
 
 namespace {
 
-// The database's content; nullopt with outcome set when it is missing or unreadable.
-std::optional<Bytes> load(std::string_view path, EditOutcome& outcome) {
+// The database's content into content; false with outcome set when it is
+// missing or unreadable.
+bool load(std::string_view path, Bytes& content, EditOutcome& outcome) {
     if (!isFile(path)) {
         outcome = EditOutcome::NotFound;
-        return std::nullopt;
+        return false;
     }
-    auto content = readFileForRewrite(path);
-    if (!content) {
+    if (!readFileForRewrite(path, content)) {
         outcome = EditOutcome::ReadFailed;
+        return false;
     }
-    return content;
+    return true;
 }
 
+// Asks the editor's buffers for the largest: a file's size is known once it is read.
+constexpr std::size_t kWholeFile = static_cast<std::size_t>(-1);
+
 } // namespace
+
+// A buffer lent by the editor for one operation and given back at its end.
+class LibraryEditor::Buffer {
+public:
+    Buffer(LibraryEditor& editor, std::size_t expected)
+        : bytes(editor.takeBuffer(expected)), editor_(editor) {}
+    ~Buffer() { editor_.keepBuffer(std::move(bytes)); }
+    Buffer(const Buffer&) = delete;
+    Buffer& operator=(const Buffer&) = delete;
+
+    Bytes bytes;
+
+private:
+    LibraryEditor& editor_;
+};
+
+Bytes LibraryEditor::takeBuffer(std::size_t expected) {
+    if (buffers_.empty()) {
+        return {};
+    }
+    // The smallest that holds what is expected, else the largest, which grows.
+    std::size_t chosen = 0;
+    for (std::size_t i = 1; i < buffers_.size(); ++i) {
+        const std::size_t size = buffers_[i].capacity();
+        const std::size_t best = buffers_[chosen].capacity();
+        if (size >= expected ? best < expected || size < best : best < expected && size > best) {
+            chosen = i;
+        }
+    }
+    Bytes buffer = std::move(buffers_[chosen]);
+    buffers_.erase(buffers_.begin() + static_cast<std::ptrdiff_t>(chosen));
+    buffer.clear();
+    return buffer;
+}
+
+void LibraryEditor::keepBuffer(Bytes buffer) {
+    if (buffers_.size() < kKeptBuffers) {
+        buffers_.push_back(std::move(buffer));
+        return;
+    }
+    const auto smallest =
+        std::min_element(buffers_.begin(), buffers_.end(), [](const Bytes& a, const Bytes& b) {
+            return a.capacity() < b.capacity();
+        });
+    if (smallest->capacity() < buffer.capacity()) {
+        *smallest = std::move(buffer);
+    }
+}
 
 int LibraryEditor::tagCount(std::string_view db, std::string_view category) const {
     int count = 0;
@@ -220,11 +353,12 @@ EditOutcome LibraryEditor::renameCategory(std::string_view db, std::string_view 
         return named;
     }
     EditOutcome outcome = EditOutcome::Done;
-    auto content = load(path(db), outcome);
-    if (!content) {
+    Buffer content(*this, kWholeFile);
+    if (!load(path(db), content.bytes, outcome)) {
         return outcome;
     }
-    std::vector<ListElement> list = elementsOf(valueOf(*content, kOtherSection, kCategoriesKey));
+    std::vector<ListElement> list =
+        elementsOf(valueIn(content.bytes, kOtherSection, kCategoriesKey));
     if (!holdsExactly(list, category)) {
         return EditOutcome::NotFound;
     }
@@ -241,7 +375,7 @@ EditOutcome LibraryEditor::renameCategory(std::string_view db, std::string_view 
         // A spelling that differs only in case still names the old tag list:
         // it keeps it, and the new name gets a copy.
         if (holdsName(list, category) && !sameProfileName(category, newName)) {
-            if (const auto tags = profileValue(*content, kTagsSection, category)) {
+            if (const auto tags = profileValueView(content.bytes, kTagsSection, category)) {
                 changes.push_back(set(kTagsSection, newName, *tags));
             }
         } else {
@@ -249,21 +383,23 @@ EditOutcome LibraryEditor::renameCategory(std::string_view db, std::string_view 
                 {ProfileChange::Kind::Rename, kTagsSection, Text(category), Text(newName)});
         }
     }
-    auto changed = withProfileChanges(*content, changes);
-    if (!changed) {
+    Buffer changed(*this, content.bytes.size());
+    Buffer spare(*this, content.bytes.size());
+    if (!withProfileChanges(content.bytes, changes, changed.bytes, spare.bytes)) {
         return EditOutcome::WriteFailed;
     }
     return commitFile(joinTexts(kRenameCategoryStep, category),
-                      {Text(db), std::move(content), std::move(changed)});
+                      {Text(db), content.bytes, changed.bytes});
 }
 
 EditOutcome LibraryEditor::deleteCategory(std::string_view db, std::string_view category) {
     EditOutcome outcome = EditOutcome::Done;
-    auto content = load(path(db), outcome);
-    if (!content) {
+    Buffer content(*this, kWholeFile);
+    if (!load(path(db), content.bytes, outcome)) {
         return outcome;
     }
-    std::vector<ListElement> list = elementsOf(valueOf(*content, kOtherSection, kCategoriesKey));
+    std::vector<ListElement> list =
+        elementsOf(valueIn(content.bytes, kOtherSection, kCategoriesKey));
     if (!holdsExactly(list, category)) {
         return EditOutcome::NotFound;
     }
@@ -272,21 +408,23 @@ EditOutcome LibraryEditor::deleteCategory(std::string_view db, std::string_view 
     if (isWritableKey(category) && !holdsName(list, category)) {
         changes.push_back({ProfileChange::Kind::Remove, kTagsSection, Text(category), {}});
     }
-    auto changed = withProfileChanges(*content, changes);
-    if (!changed) {
+    Buffer changed(*this, content.bytes.size());
+    Buffer spare(*this, content.bytes.size());
+    if (!withProfileChanges(content.bytes, changes, changed.bytes, spare.bytes)) {
         return EditOutcome::WriteFailed;
     }
     return commitFile(joinTexts(kDeleteCategoryStep, category),
-                      {Text(db), std::move(content), std::move(changed)});
+                      {Text(db), content.bytes, changed.bytes});
 }
 
 EditOutcome LibraryEditor::moveCategory(std::string_view db, int index, int step) {
     EditOutcome outcome = EditOutcome::Done;
-    auto content = load(path(db), outcome);
-    if (!content) {
+    Buffer content(*this, kWholeFile);
+    if (!load(path(db), content.bytes, outcome)) {
         return outcome;
     }
-    std::vector<ListElement> list = elementsOf(valueOf(*content, kOtherSection, kCategoriesKey));
+    std::vector<ListElement> list =
+        elementsOf(valueIn(content.bytes, kOtherSection, kCategoriesKey));
     const long long other = static_cast<long long>(index) + step;
     if (index < 0 || static_cast<std::size_t>(index) >= list.size() || (step != 1 && step != -1) ||
         other < 0 || static_cast<std::size_t>(other) >= list.size()) {
@@ -295,12 +433,14 @@ EditOutcome LibraryEditor::moveCategory(std::string_view db, int index, int step
     const Text moved = list[static_cast<std::size_t>(index)].text;
     std::swap(list[static_cast<std::size_t>(index)].text,
               list[static_cast<std::size_t>(other)].text);
-    auto changed = withProfileValue(*content, kOtherSection, kCategoriesKey, joinElements(list));
-    if (!changed) {
+    Buffer changed(*this, content.bytes.size());
+    Bytes unused; // one change goes straight into changed
+    if (!withProfileChanges(content.bytes, {set(kOtherSection, kCategoriesKey, joinElements(list))},
+                            changed.bytes, unused)) {
         return EditOutcome::WriteFailed;
     }
     return commitFile(joinTexts(step < 0 ? kMoveUpStep : kMoveDownStep, moved),
-                      {Text(db), std::move(content), std::move(changed)});
+                      {Text(db), content.bytes, changed.bytes});
 }
 
 EditOutcome LibraryEditor::editTag(std::string_view db, std::string_view item,
@@ -309,15 +449,15 @@ EditOutcome LibraryEditor::editTag(std::string_view db, std::string_view item,
         return named;
     }
     EditOutcome outcome = EditOutcome::Done;
-    auto content = load(path(db), outcome);
-    if (!content) {
+    Buffer content(*this, kWholeFile);
+    if (!load(path(db), content.bytes, outcome)) {
         return outcome;
     }
-    Bytes current = *content;
+    Bytes current = content.bytes;
     bool found = false;
     for (const ListElement& category :
-         elementsOf(valueOf(*content, kOtherSection, kCategoriesKey))) {
-        std::vector<ListElement> tags = elementsOf(valueOf(current, kTagsSection, category.text));
+         elementsOf(valueIn(content.bytes, kOtherSection, kCategoriesKey))) {
+        std::vector<ListElement> tags = elementsOf(valueIn(current, kTagsSection, category.text));
         if (!holdsExactly(tags, item)) {
             continue;
         }
@@ -340,16 +480,15 @@ EditOutcome LibraryEditor::editTag(std::string_view db, std::string_view item,
     if (!found) {
         return EditOutcome::NotFound;
     }
-    if (isWritableKey(item) && profileValue(current, kRemarksSection, item) &&
-        (sameProfileName(item, newItem) || !profileValue(current, kRemarksSection, newItem))) {
+    if (isWritableKey(item) && profileValueView(current, kRemarksSection, item) &&
+        (sameProfileName(item, newItem) || !profileValueView(current, kRemarksSection, newItem))) {
         auto next = withProfileKeyRenamed(current, kRemarksSection, item, newItem);
         if (!next) {
             return EditOutcome::WriteFailed;
         }
         current = std::move(*next);
     }
-    return commitFile(joinTexts(kEditTagStep, item),
-                      {Text(db), std::move(content), std::move(current)});
+    return commitFile(joinTexts(kEditTagStep, item), {Text(db), content.bytes, current});
 }
 
 EditOutcome LibraryEditor::moveTag(std::string_view db, std::string_view category,
@@ -358,31 +497,42 @@ EditOutcome LibraryEditor::moveTag(std::string_view db, std::string_view categor
         return EditOutcome::SameList;
     }
     EditOutcome outcome = EditOutcome::Done;
-    auto content = load(path(db), outcome);
-    if (!content) {
+    Buffer content(*this, kWholeFile);
+    if (!load(path(db), content.bytes, outcome)) {
         return outcome;
     }
-    if (!holdsName(elementsOf(valueOf(*content, kOtherSection, kCategoriesKey)), toCategory) ||
+    if (!listHoldsName(valueIn(content.bytes, kOtherSection, kCategoriesKey), toCategory) ||
         !isWritableKey(toCategory)) {
         return EditOutcome::NotFound;
     }
-    std::vector<ListElement> from = elementsOf(valueOf(*content, kTagsSection, category));
-    const Text toValue = valueOf(*content, kTagsSection, toCategory);
-    if (!holdsExactly(from, item)) {
+    // Both lists are views into the content, and the new ones go into lent
+    // buffers: a category can hold many thousands of tags.
+    const std::string_view from = valueIn(content.bytes, kTagsSection, category);
+    const std::string_view to = valueIn(content.bytes, kTagsSection, toCategory);
+    Buffer kept(*this, from.size());
+    if (!withoutEveryElement(from, item, kept.bytes)) {
         return EditOutcome::NotFound;
     }
-    if (holdsName(elementsOf(toValue), item)) {
+    bool open = false;
+    if (listHoldsName(to, item, &open)) {
         return EditOutcome::NameTaken;
     }
-    std::erase_if(from, [&](const ListElement& e) { return e.text == item; });
-    auto changed =
-        withProfileChanges(*content, {set(kTagsSection, category, joinElements(from)),
-                                      set(kTagsSection, toCategory, appendedList(toValue, item))});
-    if (!changed) {
+    Buffer appended(*this, to.size() + item.size() + 4);
+    appendElement(to, open, item, appended.bytes);
+    std::vector<ProfileChange> changes;
+    changes.push_back(
+        {ProfileChange::Kind::Set, kTagsSection, Text(category), std::move(kept.bytes)});
+    changes.push_back(
+        {ProfileChange::Kind::Set, kTagsSection, Text(toCategory), std::move(appended.bytes)});
+    Buffer changed(*this, content.bytes.size());
+    Buffer spare(*this, content.bytes.size());
+    const bool applied = withProfileChanges(content.bytes, changes, changed.bytes, spare.bytes);
+    kept.bytes = std::move(changes[0].argument);
+    appended.bytes = std::move(changes[1].argument);
+    if (!applied) {
         return EditOutcome::WriteFailed;
     }
-    return commitFile(joinTexts(kMoveTagStep, item),
-                      {Text(db), std::move(content), std::move(changed)});
+    return commitFile(joinTexts(kMoveTagStep, item), {Text(db), content.bytes, changed.bytes});
 }
 
 EditOutcome LibraryEditor::copyTag(std::string_view db, std::string_view item,
@@ -394,34 +544,34 @@ EditOutcome LibraryEditor::copyTag(std::string_view db, std::string_view item,
         return named;
     }
     EditOutcome outcome = EditOutcome::Done;
-    const auto source = load(path(db), outcome);
-    if (!source) {
+    Buffer source(*this, kWholeFile);
+    if (!load(path(db), source.bytes, outcome)) {
         return outcome;
     }
-    auto target = load(path(toDb), outcome);
-    if (!target) {
+    Buffer target(*this, kWholeFile);
+    if (!load(path(toDb), target.bytes, outcome)) {
         return outcome;
     }
-    if (!holdsName(elementsOf(valueOf(*target, kOtherSection, kCategoriesKey)), toCategory) ||
+    if (!listHoldsName(valueIn(target.bytes, kOtherSection, kCategoriesKey), toCategory) ||
         !isWritableKey(toCategory)) {
         return EditOutcome::NotFound;
     }
-    const Text toValue = valueOf(*target, kTagsSection, toCategory);
-    if (holdsName(elementsOf(toValue), item)) {
+    const std::string_view toValue = valueIn(target.bytes, kTagsSection, toCategory);
+    if (listHoldsName(toValue, item)) {
         return EditOutcome::NameTaken;
     }
     std::vector<ProfileChange> changes = {
         set(kTagsSection, toCategory, appendedList(toValue, item))};
-    const auto remark = profileValue(*source, kRemarksSection, item);
-    if (remark && !profileValue(*target, kRemarksSection, item)) {
+    const auto remark = profileValueView(source.bytes, kRemarksSection, item);
+    if (remark && !profileValueView(target.bytes, kRemarksSection, item)) {
         changes.push_back(set(kRemarksSection, item, *remark));
     }
-    auto changed = withProfileChanges(*target, changes);
-    if (!changed) {
+    Buffer changed(*this, target.bytes.size());
+    Buffer spare(*this, target.bytes.size());
+    if (!withProfileChanges(target.bytes, changes, changed.bytes, spare.bytes)) {
         return EditOutcome::WriteFailed;
     }
-    return commitFile(joinTexts(kCopyTagStep, item),
-                      {Text(toDb), std::move(target), std::move(changed)});
+    return commitFile(joinTexts(kCopyTagStep, item), {Text(toDb), target.bytes, changed.bytes});
 }
 
 EditOutcome LibraryEditor::renameDatabase(std::string_view db, std::string_view newName) {
@@ -436,22 +586,22 @@ EditOutcome LibraryEditor::renameDatabase(std::string_view db, std::string_view 
         return EditOutcome::NameTaken;
     }
     EditOutcome outcome = EditOutcome::Done;
-    auto content = load(path(db), outcome);
-    if (!content) {
+    Buffer content(*this, kWholeFile);
+    if (!load(path(db), content.bytes, outcome)) {
         return outcome;
     }
-    return commitFiles(joinTexts(kRenameDatabaseStep, db),
-                       {{newDb, std::nullopt, content}, {Text(db), content, std::nullopt}});
+    return commitFiles(
+        joinTexts(kRenameDatabaseStep, db),
+        {{newDb, std::nullopt, content.bytes}, {Text(db), content.bytes, std::nullopt}});
 }
 
 EditOutcome LibraryEditor::deleteDatabase(std::string_view db) {
     EditOutcome outcome = EditOutcome::Done;
-    auto content = load(path(db), outcome);
-    if (!content) {
+    Buffer content(*this, kWholeFile);
+    if (!load(path(db), content.bytes, outcome)) {
         return outcome;
     }
-    return commitFile(joinTexts(kDeleteDatabaseStep, db),
-                      {Text(db), std::move(content), std::nullopt});
+    return commitFile(joinTexts(kDeleteDatabaseStep, db), {Text(db), content.bytes, std::nullopt});
 }
 
 EditOutcome LibraryEditor::mergeDatabase(std::string_view db, std::string_view toDb) {
@@ -459,15 +609,15 @@ EditOutcome LibraryEditor::mergeDatabase(std::string_view db, std::string_view t
         return EditOutcome::SameList;
     }
     EditOutcome outcome = EditOutcome::Done;
-    const auto source = load(path(db), outcome);
-    if (!source) {
+    Buffer source(*this, kWholeFile);
+    if (!load(path(db), source.bytes, outcome)) {
         return outcome;
     }
-    auto target = load(path(toDb), outcome);
-    if (!target) {
+    Buffer target(*this, kWholeFile);
+    if (!load(path(toDb), target.bytes, outcome)) {
         return outcome;
     }
-    Bytes current = *target;
+    Bytes current = target.bytes;
     // Every step on the growing content, so later ones see what earlier ones added.
     const auto apply = [&](std::string_view section, std::string_view key, std::string_view value) {
         if (auto next = withProfileValue(current, section, key, value)) {
@@ -476,7 +626,7 @@ EditOutcome LibraryEditor::mergeDatabase(std::string_view db, std::string_view t
     };
     std::vector<ListElement> toList = elementsOf(valueOf(current, kOtherSection, kCategoriesKey));
     for (const ListElement& category :
-         elementsOf(valueOf(*source, kOtherSection, kCategoriesKey))) {
+         elementsOf(valueIn(source.bytes, kOtherSection, kCategoriesKey))) {
         if (category.text.empty()) {
             continue;
         }
@@ -488,72 +638,81 @@ EditOutcome LibraryEditor::mergeDatabase(std::string_view db, std::string_view t
         if (!isWritableKey(category.text)) {
             continue; // no tag list can be stored under that name
         }
-        for (const ListElement& item : elementsOf(valueOf(*source, kTagsSection, category.text))) {
+        for (const ListElement& item :
+             elementsOf(valueIn(source.bytes, kTagsSection, category.text))) {
             const Text toValue = valueOf(current, kTagsSection, category.text);
-            if (item.text.empty() || holdsName(elementsOf(toValue), item.text)) {
+            if (item.text.empty() || listHoldsName(toValue, item.text)) {
                 continue;
             }
             apply(kTagsSection, category.text, appendedList(toValue, item.text));
             const auto remark = isWritableKey(item.text)
-                                    ? profileValue(*source, kRemarksSection, item.text)
+                                    ? profileValueView(source.bytes, kRemarksSection, item.text)
                                     : std::nullopt;
-            if (remark && !profileValue(current, kRemarksSection, item.text)) {
+            if (remark && !profileValueView(current, kRemarksSection, item.text)) {
                 apply(kRemarksSection, item.text, *remark);
             }
         }
     }
     return commitFile(joinTexts(kMergeDatabaseStep, db, " -> ", toDb),
-                      {Text(toDb), std::move(target), std::move(current)});
+                      {Text(toDb), target.bytes, current});
 }
 
 EditOutcome LibraryEditor::removeTag(std::string_view db, std::string_view category,
                                      std::string_view item) {
     EditOutcome outcome = EditOutcome::Done;
-    auto content = load(path(db), outcome);
-    if (!content) {
+    Buffer content(*this, kWholeFile);
+    if (!load(path(db), content.bytes, outcome)) {
         return outcome;
     }
-    const Text value = valueOf(*content, kTagsSection, category);
-    auto changed = withProfileValue(*content, kTagsSection, category, withoutElement(value, item));
-    if (!changed) {
+    const std::string_view value = valueIn(content.bytes, kTagsSection, category);
+    Buffer changed(*this, content.bytes.size());
+    Bytes unused; // one change goes straight into changed
+    if (!withProfileChanges(content.bytes,
+                            {set(kTagsSection, category, withoutElement(value, item))},
+                            changed.bytes, unused)) {
         return EditOutcome::WriteFailed;
     }
-    return commitFile(joinTexts(kRemoveTagStep, item),
-                      {Text(db), std::move(content), std::move(changed)});
+    return commitFile(joinTexts(kRemoveTagStep, item), {Text(db), content.bytes, changed.bytes});
 }
 
 EditOutcome LibraryEditor::appendCategories(std::string_view db, std::string_view joined) {
     const Text file = path(db);
-    auto content = readFileForRewrite(file);
-    if (!content) {
+    Buffer content(*this, kWholeFile);
+    if (!readFileForRewrite(file, content.bytes)) {
         return EditOutcome::ReadFailed;
     }
-    const Text old = valueOf(*content, kOtherSection, kCategoriesKey);
-    auto changed =
-        withProfileValue(*content, kOtherSection, kCategoriesKey, appendedList(old, joined));
-    if (!changed) {
+    const std::string_view old = valueIn(content.bytes, kOtherSection, kCategoriesKey);
+    Buffer changed(*this, content.bytes.size());
+    Bytes unused; // one change goes straight into changed
+    if (!withProfileChanges(content.bytes,
+                            {set(kOtherSection, kCategoriesKey, appendedList(old, joined))},
+                            changed.bytes, unused)) {
         return EditOutcome::WriteFailed;
     }
-    return commitFile(
-        kAddCategoriesStep,
-        {Text(db), isFile(file) ? std::move(content) : std::nullopt, std::move(changed)});
+    return commitFile(kAddCategoriesStep,
+                      {Text(db),
+                       isFile(file) ? std::optional<std::string_view>(content.bytes) : std::nullopt,
+                       changed.bytes});
 }
 
 EditOutcome LibraryEditor::appendTags(std::string_view db, std::string_view category,
                                       std::string_view joined) {
     const Text file = path(db);
-    auto content = readFileForRewrite(file);
-    if (!content) {
+    Buffer content(*this, kWholeFile);
+    if (!readFileForRewrite(file, content.bytes)) {
         return EditOutcome::ReadFailed;
     }
-    const Text old = valueOf(*content, kTagsSection, category);
-    auto changed = withProfileValue(*content, kTagsSection, category, appendedList(old, joined));
-    if (!changed) {
+    const std::string_view old = valueIn(content.bytes, kTagsSection, category);
+    Buffer changed(*this, content.bytes.size());
+    Bytes unused; // one change goes straight into changed
+    if (!withProfileChanges(content.bytes, {set(kTagsSection, category, appendedList(old, joined))},
+                            changed.bytes, unused)) {
         return EditOutcome::WriteFailed;
     }
-    return commitFile(
-        joinTexts(kAddTagsStep, category),
-        {Text(db), isFile(file) ? std::move(content) : std::nullopt, std::move(changed)});
+    return commitFile(joinTexts(kAddTagsStep, category),
+                      {Text(db),
+                       isFile(file) ? std::optional<std::string_view>(content.bytes) : std::nullopt,
+                       changed.bytes});
 }
 
 } // namespace dedidore

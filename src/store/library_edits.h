@@ -113,8 +113,8 @@ private:
     // and after (none: it goes into the backup folder).
     struct FileState {
         Text db;
-        std::optional<Bytes> before;
-        std::optional<Bytes> after;
+        std::optional<std::string_view> before;
+        std::optional<std::string_view> after;
     };
     struct JournalFile {
         Text path;
@@ -136,8 +136,17 @@ private:
     void pruneBackups(std::string_view db);
     Text path(std::string_view db) const;
 
+    // Buffers as large as a database, lent to one operation and kept for the
+    // next: new memory of that size costs a page fault every 4 KB, which on a
+    // large database took longer than the edit itself.
+    class Buffer;
+    Bytes takeBuffer(std::size_t expected);
+    void keepBuffer(Bytes buffer);
+    static constexpr std::size_t kKeptBuffers = 5; // the most one operation uses
+
     Text runDirectory_;
     std::vector<JournalEntry> journal_;
+    std::vector<Bytes> buffers_;
 };
 
 } // namespace dedidore

@@ -14,29 +14,36 @@ bool setCurrentDirectory(std::string_view path) {
 
 namespace {
 
-// nullopt when the file cannot be read; absent tells whether it does not exist.
-std::optional<Bytes> readBytes(std::string_view path, bool& absent) {
+// False when the file cannot be read; absent tells whether it does not exist.
+bool readBytes(std::string_view path, Bytes& bytes, bool& absent) {
     absent = false;
     if (path.empty()) {
-        return std::nullopt;
+        bytes.clear();
+        return false;
     }
-    return platform::readWholeFile(path, absent);
+    return platform::readWholeFile(path, bytes, absent);
 }
 
 } // namespace
 
 Bytes readFile(std::string_view path) {
+    Bytes bytes;
     bool absent = false;
-    return readBytes(path, absent).value_or(Bytes());
+    readBytes(path, bytes, absent);
+    return bytes;
 }
 
 std::optional<Bytes> readFileForRewrite(std::string_view path) {
-    bool absent = false;
-    auto bytes = readBytes(path, absent);
-    if (!bytes && absent) {
-        return Bytes();
+    Bytes bytes;
+    if (!readFileForRewrite(path, bytes)) {
+        return std::nullopt;
     }
     return bytes;
+}
+
+bool readFileForRewrite(std::string_view path, Bytes& bytes) {
+    bool absent = false;
+    return readBytes(path, bytes, absent) || absent;
 }
 
 bool writeFile(std::string_view path, std::string_view bytes) {
@@ -75,6 +82,10 @@ bool linkFile(std::string_view existing, std::string_view newPath) {
 
 bool removeFile(std::string_view path) {
     return !path.empty() && platform::deleteFile(path);
+}
+
+bool removeEmptyFolder(std::string_view path) {
+    return !path.empty() && platform::deleteEmptyFolder(path);
 }
 
 std::optional<FileStamp> fileStamp(std::string_view path) {

@@ -38,6 +38,11 @@ Bytes readFile(std::string_view path);
 // file must not take an unreadable file for an empty one.
 std::optional<Bytes> readFileForRewrite(std::string_view path);
 
+// readFileForRewrite into bytes, whose storage is reused: an editor that reads
+// one large file after another then gets no new memory (and no page faults)
+// for each. False, and bytes empty, for a file that exists but cannot be read.
+bool readFileForRewrite(std::string_view path, Bytes& bytes);
+
 // Replaces the file atomically: the bytes go to a temporary file in the same
 // folder, which is flushed and renamed over the original. On any failure the
 // original stays byte for byte as it was and the result is false.
@@ -69,6 +74,9 @@ bool linkFile(std::string_view existing, std::string_view newPath);
 
 // Deletes the file; false for a folder or a file that cannot be deleted.
 bool removeFile(std::string_view path);
+
+// Deletes the folder if it is empty; false otherwise, with nothing changed.
+bool removeEmptyFolder(std::string_view path);
 
 // What tells that a file changed since it was read, without reading it: its
 // size and the time it was last written, in the platform's own units.

@@ -1,8 +1,10 @@
 #include "text/profile.h"
 
 #include <algorithm>
+#include <array>
 #include <cstdint>
 #include <cstring>
+#include <initializer_list>
 
 namespace dedidore {
 
@@ -203,7 +205,14 @@ bool isUtf16(std::string_view content) {
 }
 
 bool holdsLineBreakOrZero(std::string_view text) {
-    return text.find_first_of(std::string_view("\r\n\0", 3)) != std::string_view::npos;
+    // One memchr a byte value: find_first_of would look each byte of a long
+    // tag list up in the set of three. An empty view may have no data at all.
+    if (text.empty()) {
+        return false;
+    }
+    return std::memchr(text.data(), '\r', text.size()) != nullptr ||
+           std::memchr(text.data(), '\n', text.size()) != nullptr ||
+           std::memchr(text.data(), '\0', text.size()) != nullptr;
 }
 
 // Where a section and a key stand in the content, as far as they exist.
@@ -273,13 +282,22 @@ bool writableNames(std::string_view section, std::string_view key, std::string_v
 
 } // namespace
 
-std::optional<Text> profileValue(std::string_view content, std::string_view section,
-                                 std::string_view key) {
+std::optional<std::string_view> profileValueView(std::string_view content, std::string_view section,
+                                                 std::string_view key) {
     const Location where = locate(content, profileName(section), profileName(key));
     if (!where.keyFound) {
         return std::nullopt;
     }
-    return Text(unquote(trimBlanks(where.rawValue)));
+    return unquote(trimBlanks(where.rawValue));
+}
+
+std::optional<Text> profileValue(std::string_view content, std::string_view section,
+                                 std::string_view key) {
+    const auto value = profileValueView(content, section, key);
+    if (!value) {
+        return std::nullopt;
+    }
+    return Text(*value);
 }
 
 ProfileSection::ProfileSection(std::string_view content, std::string_view section) {
@@ -365,16 +383,39 @@ void ProfileSection::grow() {
 
 namespace {
 
-// A write changes one place of the file: the content is before, then the
-// new text, then after.
-struct ProfileEdit {
-    std::string_view before;
-    Text inserted;
-    std::string_view after;
+// A stretch of the content that an edit replaces, and the pieces that take
+// its place. The pieces point into the content and into the caller's names
+// and values, so a long value is copied once: into the result.
+struct Cut {
+    std::size_t start = 0;
+    std::size_t end = 0;
+    std::array<std::string_view, 9> pieces{}; // the most a new section needs
+    std::size_t count = 0;
+
+    Cut(std::size_t from, std::size_t to, std::initializer_list<std::string_view> replacement)
+        : start(from), end(to), count(replacement.size()) {
+        std::copy(replacement.begin(), replacement.end(), pieces.begin());
+    }
+    std::size_t replacementSize() const {
+        std::size_t size = 0;
+        for (std::size_t i = 0; i < count; ++i) {
+            size += pieces[i].size();
+        }
+        return size;
+    }
+    Text replacement() const {
+        Text text;
+        text.reserve(replacementSize());
+        for (std::size_t i = 0; i < count; ++i) {
+            text.append(pieces[i]);
+        }
+        return text;
+    }
 };
 
-std::optional<ProfileEdit> profileEdit(std::string_view content, std::string_view section,
-                                       std::string_view key, std::string_view value) {
+// The one place a write of the value changes.
+std::optional<Cut> valueCut(std::string_view content, std::string_view section,
+                            std::string_view key, std::string_view value) {
     if (!writableNames(section, key, value) || isUtf16(content)) {
         return std::nullopt;
     }
@@ -382,38 +423,61 @@ std::optional<ProfileEdit> profileEdit(std::string_view content, std::string_vie
     const std::string_view trimmedKey = profileName(key);
     const std::string_view lineBreak = lineBreakOf(content);
     const Location where = locate(content, trimmedSection, trimmedKey);
-
-    ProfileEdit edit;
     if (where.keyFound) {
         // Only the value changes; the key keeps its spelling and the line its break.
         const Line& line = where.keyLine;
-        edit.before = content.substr(0, line.start);
-        edit.inserted = joinTexts(where.spelledKey, "=", value);
-        edit.after = content.substr(line.start + line.text.size());
-    } else if (where.sectionFound) {
-        edit.before = content.substr(0, where.insertAt);
-        edit.inserted =
-            joinTexts(where.insertNeedsBreak ? lineBreak : "", trimmedKey, "=", value, lineBreak);
-        edit.after = content.substr(where.insertAt);
-    } else {
-        const bool needsBreak =
-            !content.empty() && content.back() != '\n' && content.back() != '\r';
-        edit.before = content;
-        edit.inserted = joinTexts(needsBreak ? lineBreak : "", "[", trimmedSection, "]", lineBreak,
-                                  trimmedKey, "=", value, lineBreak);
+        return Cut(line.start, line.start + line.text.size(), {where.spelledKey, "=", value});
     }
-    return edit;
+    if (where.sectionFound) {
+        return Cut(where.insertAt, where.insertAt,
+                   {where.insertNeedsBreak ? lineBreak : "", trimmedKey, "=", value, lineBreak});
+    }
+    const bool needsBreak = !content.empty() && content.back() != '\n' && content.back() != '\r';
+    return Cut(content.size(), content.size(),
+               {needsBreak ? lineBreak : "", "[", trimmedSection, "]", lineBreak, trimmedKey, "=",
+                value, lineBreak});
+}
+
+// The content with the cuts made, into result (which must not hold the
+// content), sized once.
+void applyCuts(std::string_view content, std::vector<Cut>& cuts, Bytes& result) {
+    std::sort(cuts.begin(), cuts.end(),
+              [](const Cut& a, const Cut& b) { return a.start < b.start; });
+    std::size_t size = content.size();
+    for (const Cut& cut : cuts) {
+        size = size - (cut.end - cut.start) + cut.replacementSize();
+    }
+    result.clear();
+    result.reserve(size);
+    std::size_t pos = 0;
+    for (const Cut& cut : cuts) {
+        result.append(content.substr(pos, cut.start - pos));
+        for (std::size_t i = 0; i < cut.count; ++i) {
+            result.append(cut.pieces[i]);
+        }
+        pos = cut.end;
+    }
+    result.append(content.substr(pos));
+}
+
+std::optional<Bytes> withCuts(std::string_view content, std::optional<std::vector<Cut>> cuts) {
+    if (!cuts) {
+        return std::nullopt;
+    }
+    Bytes result;
+    applyCuts(content, *cuts, result);
+    return result;
 }
 
 } // namespace
 
 std::optional<Bytes> withProfileValue(std::string_view content, std::string_view section,
                                       std::string_view key, std::string_view value) {
-    const auto edit = profileEdit(content, section, key, value);
-    if (!edit) {
+    auto cut = valueCut(content, section, key, value);
+    if (!cut) {
         return std::nullopt;
     }
-    return joinTexts(edit->before, edit->inserted, edit->after);
+    return withCuts(content, std::vector<Cut>{*cut});
 }
 
 Text readProfile(std::string_view file, std::string_view section, std::string_view key,
@@ -436,8 +500,13 @@ bool writeProfile(std::string_view file, std::string_view section, std::string_v
     if (!content) {
         return false;
     }
-    const auto edit = profileEdit(*content, section, key, value);
-    return edit && writeFileParts(file, {edit->before, edit->inserted, edit->after});
+    const auto cut = valueCut(*content, section, key, value);
+    if (!cut) {
+        return false;
+    }
+    const std::string_view bytes = *content;
+    return writeFileParts(
+        file, {bytes.substr(0, cut->start), cut->replacement(), bytes.substr(cut->end)});
 }
 
 bool sameProfileName(std::string_view a, std::string_view b) {
@@ -445,13 +514,6 @@ bool sameProfileName(std::string_view a, std::string_view b) {
 }
 
 namespace {
-
-// A stretch of the content that an edit replaces.
-struct Cut {
-    std::size_t start = 0;
-    std::size_t end = 0;
-    Text replacement;
-};
 
 // The lines of the section's first occurrence that a read of key could find,
 // in file order. Reads stop at the first; a removal takes them all, or the
@@ -475,39 +537,23 @@ std::vector<Line> keyLines(std::string_view content, std::string_view section,
     return lines;
 }
 
-Bytes withCuts(std::string_view content, std::vector<Cut> cuts) {
-    std::sort(cuts.begin(), cuts.end(),
-              [](const Cut& a, const Cut& b) { return a.start < b.start; });
-    Bytes result;
-    result.reserve(content.size());
-    std::size_t pos = 0;
-    for (const Cut& cut : cuts) {
-        result.append(content.substr(pos, cut.start - pos)).append(cut.replacement);
-        pos = cut.end;
-    }
-    result.append(content.substr(pos));
-    return result;
-}
-
 bool removableNames(std::string_view content, std::string_view section, std::string_view key) {
     return writableNames(section, key, {}) && !isUtf16(content);
 }
 
-} // namespace
-
-std::optional<Bytes> withoutProfileKey(std::string_view content, std::string_view section,
-                                       std::string_view key) {
+std::optional<std::vector<Cut>> removalCuts(std::string_view content, std::string_view section,
+                                            std::string_view key) {
     if (!removableNames(content, section, key)) {
         return std::nullopt;
     }
     std::vector<Cut> cuts;
     for (const Line& line : keyLines(content, profileName(section), profileName(key))) {
-        cuts.push_back({line.start, line.end(), {}});
+        cuts.emplace_back(line.start, line.end(), std::initializer_list<std::string_view>{});
     }
-    return withCuts(content, std::move(cuts));
+    return cuts;
 }
 
-std::optional<Bytes> withProfileKeyRenamed(std::string_view content, std::string_view section,
+std::optional<std::vector<Cut>> renameCuts(std::string_view content, std::string_view section,
                                            std::string_view key, std::string_view newKey) {
     if (!removableNames(content, section, key) || !removableNames(content, section, newKey)) {
         return std::nullopt;
@@ -519,7 +565,7 @@ std::optional<Bytes> withProfileKeyRenamed(std::string_view content, std::string
     std::vector<Cut> cuts;
     if (!sameName(oldName, newName)) {
         for (const Line& line : keyLines(content, sectionName, newName)) {
-            cuts.push_back({line.start, line.end(), {}});
+            cuts.emplace_back(line.start, line.end(), std::initializer_list<std::string_view>{});
         }
     }
     for (std::size_t i = 0; i < oldLines.size(); ++i) {
@@ -528,39 +574,72 @@ std::optional<Bytes> withProfileKeyRenamed(std::string_view content, std::string
             // The value's bytes stay as they are, quotes and blanks included,
             // so the renamed key reads exactly what the old one read.
             const std::string_view rawValue = parseLine(line.text).value;
-            cuts.push_back(
-                {line.start, line.start + line.text.size(), joinTexts(newName, "=", rawValue)});
+            cuts.emplace_back(line.start, line.start + line.text.size(),
+                              std::initializer_list<std::string_view>{newName, "=", rawValue});
         } else {
-            cuts.push_back({line.start, line.end(), {}});
+            cuts.emplace_back(line.start, line.end(), std::initializer_list<std::string_view>{});
         }
     }
-    return withCuts(content, std::move(cuts));
+    return cuts;
+}
+
+std::optional<std::vector<Cut>> changeCuts(std::string_view content, const ProfileChange& change) {
+    switch (change.kind) {
+    case ProfileChange::Kind::Set:
+        if (auto cut = valueCut(content, change.section, change.key, change.argument)) {
+            return std::vector<Cut>{*cut};
+        }
+        return std::nullopt;
+    case ProfileChange::Kind::Remove:
+        return removalCuts(content, change.section, change.key);
+    case ProfileChange::Kind::Rename:
+        return renameCuts(content, change.section, change.key, change.argument);
+    }
+    return std::nullopt;
+}
+
+} // namespace
+
+std::optional<Bytes> withoutProfileKey(std::string_view content, std::string_view section,
+                                       std::string_view key) {
+    return withCuts(content, removalCuts(content, section, key));
+}
+
+std::optional<Bytes> withProfileKeyRenamed(std::string_view content, std::string_view section,
+                                           std::string_view key, std::string_view newKey) {
+    return withCuts(content, renameCuts(content, section, key, newKey));
+}
+
+bool withProfileChanges(std::string_view content, const std::vector<ProfileChange>& changes,
+                        Bytes& result, Bytes& spare) {
+    if (changes.empty()) {
+        result.assign(content);
+        return true;
+    }
+    // Each change reads the content the one before made and writes into the
+    // other buffer; the first target is chosen so that the last is result.
+    std::string_view current = content;
+    Bytes* target = changes.size() % 2 == 1 ? &result : &spare;
+    for (const ProfileChange& change : changes) {
+        auto cuts = changeCuts(current, change);
+        if (!cuts) {
+            return false;
+        }
+        applyCuts(current, *cuts, *target);
+        current = *target;
+        target = target == &result ? &spare : &result;
+    }
+    return true;
 }
 
 std::optional<Bytes> withProfileChanges(std::string_view content,
                                         const std::vector<ProfileChange>& changes) {
-    // The first change works on the caller's content: no copy of a whole file.
-    std::optional<Bytes> changed;
-    for (const ProfileChange& change : changes) {
-        const std::string_view current = changed ? std::string_view(*changed) : content;
-        std::optional<Bytes> next;
-        switch (change.kind) {
-        case ProfileChange::Kind::Set:
-            next = withProfileValue(current, change.section, change.key, change.argument);
-            break;
-        case ProfileChange::Kind::Remove:
-            next = withoutProfileKey(current, change.section, change.key);
-            break;
-        case ProfileChange::Kind::Rename:
-            next = withProfileKeyRenamed(current, change.section, change.key, change.argument);
-            break;
-        }
-        if (!next) {
-            return std::nullopt;
-        }
-        changed = std::move(next);
+    Bytes result;
+    Bytes spare;
+    if (!withProfileChanges(content, changes, result, spare)) {
+        return std::nullopt;
     }
-    return changed ? std::move(changed) : std::optional<Bytes>(content);
+    return result;
 }
 
 bool writeProfileChanges(std::string_view file, const std::vector<ProfileChange>& changes) {

@@ -43,6 +43,10 @@ bool writeProfile(std::string_view file, std::string_view section, std::string_v
 // The same rules on file content, for callers that hold it already.
 std::optional<Text> profileValue(std::string_view content, std::string_view section,
                                  std::string_view key);
+// The same value as a view into the content, for a caller that only looks:
+// a tag list can be a large part of the file.
+std::optional<std::string_view> profileValueView(std::string_view content, std::string_view section,
+                                                 std::string_view key);
 // Every key of one section read at once, for a caller that looks up many: a
 // tag database's remarks are thousands of keys, and profileValue scans the
 // content once per key. The views point into the content, which must outlive
@@ -104,6 +108,14 @@ struct ProfileChange {
 // several keys of a file writes it once; nullopt when any one is refused.
 std::optional<Bytes> withProfileChanges(std::string_view content,
                                         const std::vector<ProfileChange>& changes);
+
+// The same into result, reusing its storage and that of spare, which the
+// steps between the first and the last write into: a caller that keeps both
+// from one edit of a large file to the next gets no new memory for it, nor
+// the page faults of new memory. content must lie in neither. False, and
+// result unspecified, when a change is refused.
+bool withProfileChanges(std::string_view content, const std::vector<ProfileChange>& changes,
+                        Bytes& result, Bytes& spare);
 
 // withProfileChanges on the file, replaced atomically; false and the file
 // untouched when a change is refused or the file cannot be read or written.

@@ -235,6 +235,97 @@ TEST_F(LibraryEditsTest, MoveTagWithinTheDatabase) {
               EditOutcome::NotFound);
 }
 
+TEST_F(LibraryEditsTest, MoveTagKeepsHandEditedListsAsTheyAre) {
+    // "\xB0\xA3\xBB\xB0" is two characters whose bytes hold "；" across
+    // them: no separator.
+    const std::string split = "\xB0\xA3\xBB\xB0";
+    // The cases write ";" for the "；" that the file holds.
+    const auto list = [semicolon = gbk(u8"；")](std::string value) {
+        for (std::size_t at = value.find(';'); at != std::string::npos; at = value.find(';', at)) {
+            value.replace(at, 1, semicolon);
+        }
+        return value;
+    };
+    struct Case {
+        const char* what;
+        std::string from, to, item;
+        EditOutcome outcome;
+        std::string fromAfter, toAfter;
+    };
+    const Case cases[] = {
+        {"the last element without its separator", "w;x", "y;", "x", EditOutcome::Done, "w;",
+         "y;x;"},
+        {"a target without its last separator", "x;", "y", "x", EditOutcome::Done, "", "y;x;"},
+        {"every copy of the item goes", "x;w;x;x", "", "x", EditOutcome::Done, "w;", "x;"},
+        {"a separator's bytes across two characters", split + ";x;", split, "x", EditOutcome::Done,
+         split + ";", split + ";x;"},
+        {"a target ending in the first byte of one", "x;", "\xB0\xA3\xBB", "x", EditOutcome::Done,
+         "", "\xB0\xA3\xBB;x;"},
+        {"an element that only looks like two", split + ";", "", "\xB0", EditOutcome::NotFound,
+         split + ";", ""},
+        {"a target holding another spelling", "X;", "y;x;", "X", EditOutcome::NameTaken, "X;",
+         "y;x;"},
+    };
+    for (const Case& c : cases) {
+        putFile(file(db), gbk(u8"[其他]\r\n所有分类=a；b；\r\n[tag集]\r\na=") + list(c.from) +
+                              gbk(u8"\r\nb=") + list(c.to) + "\r\n");
+        EXPECT_EQ(editor.moveTag(db, "a", c.item, "b"), c.outcome) << c.what;
+        EXPECT_EQ(content(db), gbk(u8"[其他]\r\n所有分类=a；b；\r\n[tag集]\r\na=") +
+                                   list(c.fromAfter) + gbk(u8"\r\nb=") + list(c.toAfter) + "\r\n")
+            << c.what;
+    }
+}
+
+TEST_F(LibraryEditsTest, EditsOfDatabasesLargeAndSmallKeepToTheirOwnBytes) {
+    // The editor keeps its buffers from one edit to the next: a small file
+    // edited after a large one must get none of the large one's bytes.
+    std::string tags;
+    for (int i = 0; i < 20000; ++i) {
+        tags += "tag" + std::to_string(i) + gbk(u8"，标签；");
+    }
+    const std::string large = gbk(u8"[其他]\r\n所有分类=a；b；\r\n[tag集]\r\na=") + tags +
+                              gbk(u8"\r\nb=x；\r\n[备注]\r\nx=remark\r\n");
+    putFile(file(db), large);
+    store(other, u8"[其他]\n所有分类=c；\n[tag集]\nc=z；\n");
+    ASSERT_EQ(editor.moveTag(db, "b", "x", "a"), EditOutcome::Done);
+    ASSERT_EQ(editor.renameCategory(other, "c", "d"), EditOutcome::Done);
+    EXPECT_EQ(content(other), gbk(u8"[其他]\n所有分类=d；\n[tag集]\nd=z；\n"));
+    ASSERT_EQ(editor.moveTag(db, "a", "x", "b"), EditOutcome::Done);
+    EXPECT_EQ(content(db), large);
+    ASSERT_EQ(editor.renameCategory(db, "a", "e"), EditOutcome::Done);
+    EXPECT_EQ(TagDatabase(dir.path(), db).readTags("e").size(), 20000u);
+    ASSERT_EQ(editor.moveTag(other, "d", "z", "d"), EditOutcome::SameList);
+    ASSERT_EQ(editor.deleteCategory(other, "d"), EditOutcome::Done);
+    EXPECT_EQ(content(other), gbk(u8"[其他]\n所有分类=\n[tag集]\n"));
+    // Each step back restores its file whole.
+    for (int i = 0; i < 2; ++i) {
+        ASSERT_EQ(editor.undo(), UndoOutcome::Done);
+    }
+    EXPECT_EQ(content(db), large);
+    EXPECT_EQ(content(other), gbk(u8"[其他]\n所有分类=d；\n[tag集]\nd=z；\n"));
+}
+
+TEST(ContentHash, TellsEveryOneByteChangeAndEveryMovedWord) {
+    std::string bytes;
+    for (int i = 0; i < 100; ++i) {
+        bytes += static_cast<char>('a' + i % 26);
+    }
+    const std::uint64_t original = contentHash(bytes);
+    for (std::size_t i = 0; i < bytes.size(); ++i) {
+        std::string changed = bytes;
+        changed[i] = static_cast<char>(changed[i] ^ 0x20);
+        EXPECT_NE(contentHash(changed), original) << "byte " << i;
+    }
+    // Eight-byte words swapped, within a 32-byte stretch and across them.
+    for (const auto& [a, b] : {std::pair{0, 8}, {8, 24}, {0, 32}, {16, 64}}) {
+        std::string moved = bytes;
+        std::swap_ranges(moved.begin() + a, moved.begin() + a + 8, moved.begin() + b);
+        EXPECT_NE(contentHash(moved), original) << a << " " << b;
+    }
+    EXPECT_NE(contentHash(bytes + '\0'), original);
+    EXPECT_NE(contentHash(bytes.substr(0, 96)), contentHash(bytes.substr(0, 95)));
+}
+
 TEST_F(LibraryEditsTest, CopyTagWritesOnlyTheTargetAndBringsTheRemark) {
     store(db, kAnimals);
     store(other, u8"[其他]\n所有分类=宠物；\n[备注]\ndog，狗=own\n");
@@ -341,6 +432,8 @@ TEST_F(LibraryEditsTest, AFailedBackupOrWriteLeavesTheDatabase) {
     EXPECT_EQ(content(db), original);
     EXPECT_EQ(editor.undoLabel(), "");
     EXPECT_TRUE(backups(db).empty()) << "no backup of a change that did not happen";
+    EXPECT_FALSE(std::filesystem::exists(fileSystemPath(dir.file(gbk(u8"备份")))))
+        << "nor the folders made for it";
 #endif
 }
 

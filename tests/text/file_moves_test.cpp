@@ -49,5 +49,21 @@ TEST(LinkFile, KeepsTheOldContentWhenTheFileIsReplaced) {
     EXPECT_FALSE(linkFile(dir.file("none.ini"), dir.file("x.ini")));
 }
 
+TEST(RemoveEmptyFolder, TakesOnlyAnEmptyFolder) {
+    TempFolder dir;
+    const std::string folder = dir.file(gbk(u8"备份"));
+    makeFolder(folder);
+    putFile(folder + "/" + gbk(u8"库.ini"), "a");
+    EXPECT_FALSE(removeEmptyFolder(folder)) << "a folder that holds a file stays";
+    EXPECT_EQ(fileBytes(folder + "/" + gbk(u8"库.ini")), "a");
+    ASSERT_TRUE(removeFile(folder + "/" + gbk(u8"库.ini")));
+    EXPECT_TRUE(removeEmptyFolder(folder));
+    EXPECT_FALSE(pathExists(folder));
+    putFile(folder, "a file");
+    EXPECT_FALSE(removeEmptyFolder(folder)) << "files are not folders";
+    EXPECT_EQ(fileBytes(folder), "a file");
+    EXPECT_FALSE(removeEmptyFolder(""));
+}
+
 } // namespace
 } // namespace dedidore

@@ -62,6 +62,40 @@ TEST(ReadFile, GivesWholeContentOrNothing) {
     EXPECT_EQ(readFile(dir.file("empty")), "");
 }
 
+TEST(ReadFileForRewrite, IntoABufferGivesExactlyTheFileWhateverTheBufferHeld) {
+    TempFolder dir;
+    const std::string small = dir.file("small.ini");
+    const std::string big = dir.file("big.ini");
+    putFile(small, "[a]\r\nk=1\r\n");
+    putFile(big, std::string(300000, 'y'));
+    putFile(dir.file("empty"), "");
+    Bytes buffer;
+    ASSERT_TRUE(readFileForRewrite(big, buffer));
+    EXPECT_EQ(buffer, std::string(300000, 'y'));
+    // A buffer that held a larger file: no byte of it stays behind.
+    ASSERT_TRUE(readFileForRewrite(small, buffer));
+    EXPECT_EQ(buffer, "[a]\r\nk=1\r\n");
+    ASSERT_TRUE(readFileForRewrite(big, buffer));
+    EXPECT_EQ(buffer.size(), 300000u);
+    struct Case {
+        const char* what;
+        std::string path;
+        bool read;
+    };
+    const Case cases[] = {
+        {"an empty file", dir.file("empty"), true},
+        {"a missing file reads as empty", dir.file("missing"), true},
+        {"a folder exists but cannot be read", dir.path(), false},
+        {"no path", "", false},
+    };
+    for (const Case& c : cases) {
+        buffer = "left over";
+        EXPECT_EQ(readFileForRewrite(c.path, buffer), c.read) << c.what;
+        EXPECT_EQ(buffer, "") << c.what;
+        EXPECT_EQ(readFileForRewrite(c.path).has_value(), c.read) << c.what;
+    }
+}
+
 TEST(WriteFile, CreatesReplacesAndLeavesNoTemporaryFile) {
     TempFolder dir;
     const std::string name = dir.file(gbk(u8"动物.ini"));

@@ -97,6 +97,44 @@ TEST(WithProfileChanges, AppliesAllOrNone) {
     EXPECT_EQ(withProfileChanges(content, refused), std::nullopt);
 }
 
+TEST(WithProfileChanges, IntoKeptBuffersGivesWhatOneChangeAfterAnotherGives) {
+    using Kind = ProfileChange::Kind;
+    const std::string content = "; top\r\n[c]\r\nlist=a\xA3\xBB\r\n[t]\r\na=1\r\nb=2\r\n";
+    // Later changes read what earlier ones wrote: a key set and then
+    // renamed, a section that a change creates and the next one extends.
+    const std::vector<std::vector<ProfileChange>> lists = {
+        {},
+        {{Kind::Set, "c", "list", "x"}},
+        {{Kind::Set, "t", "n", "3"}, {Kind::Rename, "t", "n", "m"}},
+        {{Kind::Set, "new", "k", "1"}, {Kind::Set, "new", "j", "2"}, {Kind::Remove, "t", "a", ""}},
+        {{Kind::Remove, "t", "a", ""},
+         {Kind::Rename, "t", "b", "a"},
+         {Kind::Set, "t", "b", "4"},
+         {Kind::Set, "c", "list", std::string(5000, 'v')}},
+    };
+    // Buffers that hold more than any result, as after an edit of a larger file.
+    Bytes result(20000, '#');
+    Bytes spare(20000, '#');
+    for (std::size_t i = 0; i < lists.size(); ++i) {
+        std::string expected = content;
+        for (const ProfileChange& change : lists[i]) {
+            const auto next =
+                change.kind == Kind::Set
+                    ? withProfileValue(expected, change.section, change.key, change.argument)
+                : change.kind == Kind::Remove
+                    ? withoutProfileKey(expected, change.section, change.key)
+                    : withProfileKeyRenamed(expected, change.section, change.key, change.argument);
+            ASSERT_TRUE(next) << i;
+            expected = *next;
+        }
+        ASSERT_TRUE(withProfileChanges(content, lists[i], result, spare)) << i;
+        EXPECT_EQ(result, expected) << i << " changes";
+        EXPECT_EQ(withProfileChanges(content, lists[i]), expected) << i << " changes";
+    }
+    EXPECT_FALSE(withProfileChanges(
+        content, {{Kind::Set, "t", "a", "5"}, {Kind::Set, "t", "k", "x\ny"}}, result, spare));
+}
+
 TEST(WriteProfileChanges, WritesOnceOrLeavesTheFile) {
     TempFolder dir;
     const std::string file = dir.file("db.ini");

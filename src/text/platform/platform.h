@@ -30,10 +30,11 @@ Text executableFolder();
 // root of the file system (the folder of an executable that sits at the root).
 bool changeCurrentFolder(std::string_view path);
 
-// The whole file, or nullopt when it cannot be read or is not a regular file
-// (which is never opened in a way that could wait); absent tells whether it
-// does not exist at all. path is not empty.
-std::optional<Bytes> readWholeFile(std::string_view path, bool& absent);
+// The whole file into bytes, whose storage is reused; false, and bytes empty,
+// when it cannot be read or is not a regular file (which is never opened in a
+// way that could wait); absent tells whether it does not exist at all. path
+// is not empty.
+bool readWholeFile(std::string_view path, Bytes& bytes, bool& absent);
 
 // Replaces the file atomically through a temporary file in the same folder;
 // its new content is the parts one after another. path is not empty.
@@ -56,6 +57,9 @@ bool linkFile(std::string_view existing, std::string_view link);
 
 // Deletes the file (never a folder). path is not empty.
 bool deleteFile(std::string_view path);
+
+// Deletes the folder when it is empty. path is not empty.
+bool deleteEmptyFolder(std::string_view path);
 
 enum class EntryKind { Missing, File, Folder };
 

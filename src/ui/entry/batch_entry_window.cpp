@@ -10,6 +10,7 @@
 
 #include "store/batch_entry.h"
 #include "store/english_part.h"
+#include "store/library_edits.h"
 #include "store/tag_database.h"
 #include "text/profile.h"
 #include "ui/widgets/clipboard.h"
@@ -48,9 +49,19 @@ void setBold(QLabel* label, bool bold) {
 BatchEntryWindow::BatchEntryWindow(Text entryKind, Text runDirectory, Text database, Text category,
                                    Dialogs& dialogs, std::function<void()> afterCommit,
                                    QWidget* parent)
+    : BatchEntryWindow(std::move(entryKind), runDirectory, std::move(database), std::move(category),
+                       dialogs, *new LibraryEditor(runDirectory), std::move(afterCommit), parent) {
+    ownEditor_.reset(&editor_);
+}
+
+BatchEntryWindow::~BatchEntryWindow() = default;
+
+BatchEntryWindow::BatchEntryWindow(Text entryKind, Text runDirectory, Text database, Text category,
+                                   Dialogs& dialogs, LibraryEditor& editor,
+                                   std::function<void()> afterCommit, QWidget* parent)
     : QDialog(parent), entryKind_(std::move(entryKind)), runDirectory_(std::move(runDirectory)),
       database_(std::move(database)), category_(std::move(category)), dialogs_(dialogs),
-      afterCommit_(std::move(afterCommit)) {
+      editor_(editor), afterCommit_(std::move(afterCommit)) {
     setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
                    Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint);
     setFixedSize(kClientWidth, kClientHeight);
@@ -217,7 +228,6 @@ void BatchEntryWindow::commit() {
     // A profile value is one line: every line break left in the preview
     // separates entries, as it does for the eye.
     const Text entries = storedEntries(preview());
-    const TagDatabase store(runDirectory_, database_);
 
     if (!isCategoryEntry() && profileName(category_).empty()) {
         // Tags under an empty key could never be read back.
@@ -244,11 +254,12 @@ void BatchEntryWindow::commit() {
         return;
     }
 
-    // A failed write is not reported: the refresh shows what the file holds.
+    // Backed up first, so 撤销 can take the commit back. A failed write is
+    // not reported: the refresh shows what the file holds.
     if (isCategoryEntry()) {
-        store.appendCategories(entries);
+        editor_.appendCategories(database_, entries);
     } else {
-        store.appendTags(category_, entries);
+        editor_.appendTags(database_, category_, entries);
     }
     if (afterCommit_) {
         afterCommit_();

@@ -5,6 +5,7 @@
 
 #include <QDialog>
 #include <functional>
+#include <memory>
 #include <string_view>
 
 #include "store/batch_entry.h"
@@ -19,6 +20,7 @@ class QPushButton;
 namespace dedidore {
 
 class Dialogs;
+class LibraryEditor;
 
 class BatchEntryWindow : public QDialog {
     Q_OBJECT
@@ -35,10 +37,16 @@ public:
     // the selected database and category the selected category, both read by
     // the caller at the moment the window opens (the window is modal, so they
     // cannot change before the commit). afterCommit refreshes the caller's
-    // lists after a commit.
+    // lists after a commit. The commit goes through editor, which backs the
+    // file up and can undo it.
+    BatchEntryWindow(Text entryKind, Text runDirectory, Text database, Text category,
+                     Dialogs& dialogs, LibraryEditor& editor, std::function<void()> afterCommit,
+                     QWidget* parent = nullptr);
+    // The same with an editor of the window's own.
     BatchEntryWindow(Text entryKind, Text runDirectory, Text database, Text category,
                      Dialogs& dialogs, std::function<void()> afterCommit,
                      QWidget* parent = nullptr);
+    ~BatchEntryWindow() override;
 
     // Event handlers, also run by the procedures that set a box's content.
     void inputChanged();
@@ -71,6 +79,8 @@ private:
     Text database_;
     Text category_;
     Dialogs& dialogs_;
+    std::unique_ptr<LibraryEditor> ownEditor_;
+    LibraryEditor& editor_;
     std::function<void()> afterCommit_;
     Text preview_; // what the preview label stands for, also beyond what it shows
 

@@ -28,7 +28,7 @@ MainWindow::MainWindow(Text runDirectory, Dialogs& dialogs, QWidget* parent)
     : QWidget(parent, Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
                           Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint |
                           Qt::MSWindowsFixedSizeDialogHint),
-      runDirectory_(std::move(runDirectory)), dialogs_(dialogs) {
+      runDirectory_(std::move(runDirectory)), dialogs_(dialogs), editor_(runDirectory_) {
     setObjectName(QStringLiteral("MainWindow"));
     setWindowTitle(QStringLiteral("Dedidore助手"));
     setFixedSize(kClientWidth, kClientHeight);
@@ -97,6 +97,8 @@ void MainWindow::connectEvents() {
     connect(addTagsButton_, &QPushButton::clicked, this, [this] { addTags(); });
     connect(newDatabaseButton_, &QPushButton::clicked, this, [this] { newDatabase(); });
     connect(picture_, &PictureBox::doubleClicked, this, [this] { openFullScreenViewer(); });
+
+    connectMenus();
 
     tagSetBox_->viewport()->installEventFilter(this);
     connect(tagSetBox_, &QPlainTextEdit::textChanged, this, [this] { keepWrappingQuick(); });
@@ -197,14 +199,14 @@ void MainWindow::setRemarkText(std::string_view text) {
 
 void MainWindow::addCategories() {
     BatchEntryWindow window(
-        kCategoryEntry, runDirectory_, currentDatabase(), currentCategory(), dialogs_,
+        kCategoryEntry, runDirectory_, currentDatabase(), currentCategory(), dialogs_, editor_,
         [this] { loadCategories(); }, this);
     window.exec();
 }
 
 void MainWindow::addTags() {
     BatchEntryWindow window(
-        kTagEntry, runDirectory_, currentDatabase(), currentCategory(), dialogs_,
+        kTagEntry, runDirectory_, currentDatabase(), currentCategory(), dialogs_, editor_,
         [this] { loadTags(); }, this);
     window.exec();
 }

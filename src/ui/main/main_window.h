@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "store/browser.h"
+#include "store/library_edits.h"
 #include "text/files.h"
 #include "text/text.h"
 #include "ui/widgets/held_text.h"
@@ -18,6 +19,7 @@ class QComboBox;
 class QGroupBox;
 class QLabel;
 class QLineEdit;
+class QMenu;
 class QPlainTextEdit;
 class QPushButton;
 class QThread;
@@ -79,6 +81,18 @@ public:
     void composeSearchResult(int row);
     void goToSearchResult(int row);
 
+    // Library edits from the lists' context menus.
+    void renameCategory();
+    void deleteCategory();
+    void moveCategory(int step);
+    void editTag();
+    void moveTagTo(const Text& toCategory);
+    void copyTagTo(const Text& toDb, const Text& toCategory);
+    void renameDatabase();
+    void deleteDatabase();
+    void mergeDatabaseInto(const Text& toDb);
+    void undoLibraryChange();
+
     // The entry windows.
     void addCategories();
     void addTags();
@@ -106,12 +120,25 @@ private:
     void setTagSet(std::string_view text);
     void listImages(std::string_view key);
     void keepWrappingQuick();
+    void connectMenus();
+    QMenu* newLibraryMenu(const QString& name);
+    void showCategoryMenu(const QPoint& globalPos);
+    void showTagMenu(const QPoint& globalPos);
+    void showDatabaseMenu(const QPoint& globalPos);
+    // Shows a refused edit's message; true when it was done.
+    bool reportEdit(EditOutcome outcome, NameKind kind);
+    // Selects the database, then the category (at categoryRow when it is
+    // there, else the first of that name, else the entry at categoryRow),
+    // then the tag, each through the browsing procedures, as far as each is
+    // found.
+    void showPlace(const Text& db, const Text& category, int categoryRow, const Text& tag);
     void startIndexing();
     bool eventFilter(QObject* watched, QEvent* event) override;
 
     Text runDirectory_;
     Dialogs& dialogs_;
     Browser browser_;
+    LibraryEditor editor_;                  // its undo steps last for the session
     std::shared_ptr<const TagIndex> index_; // searched by the search panel
     QThread* indexer_ = nullptr;            // builds or refreshes the index
     bool indexAgain_ = false;               // an opening came while it ran

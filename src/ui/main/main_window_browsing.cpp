@@ -74,8 +74,9 @@ void MainWindow::deleteTag() {
                             MessageStyle::OkCancel) != kAnswerOk) {
         return;
     }
-    const TagDatabase database(runDirectory_, currentDatabase());
-    database.removeTag(currentCategory(), selectedTag());
+    // Through the editor, so 撤销 can bring the tag back. A failed write is
+    // not reported: the refresh shows what the file holds.
+    editor_.removeTag(currentDatabase(), currentCategory(), selectedTag());
     loadTags();
 }
 

@@ -4,13 +4,11 @@
 // answering from the index it has until the new one arrives.
 #include <QComboBox>
 #include <QThread>
-#include <algorithm>
 
 #include "search/tag_index.h"
 #include "store/tag_set_composition.h"
 #include "ui/main/main_window.h"
 #include "ui/main/search_panel.h"
-#include "ui/widgets/list_box.h"
 #include "ui/widgets/qt_text.h"
 
 namespace dedidore {
@@ -88,41 +86,7 @@ void MainWindow::goToSearchResult(int row) {
     }
     const SearchHit hit = searchHits_[static_cast<std::size_t>(row)];
     searchPanel_->closePanel();
-    // The usual browsing procedures, as if the user had picked each level.
-    const auto find = [this](const Text& name) {
-        const TextArray& names = browser_.databases.entries();
-        const auto at = std::find(names.begin(), names.end(), name);
-        return at == names.end() ? -1 : static_cast<int>(at - names.begin());
-    };
-    if (find(hit.databaseName) < 0) {
-        // A database made since the list was last read: read it again.
-        refreshDatabaseList();
-    }
-    const int database = find(hit.databaseName);
-    if (database < 0) {
-        return;
-    }
-    browser_.databases.select(database);
-    databaseList_->setCurrentIndex(browser_.databases.selected());
-    loadCategories();
-
-    const int category = static_cast<int>(hit.category);
-    if (category >= browser_.categories.count() ||
-        browser_.categories.entry(category) != hit.categoryName) {
-        return; // the file changed under the index; stay at the database
-    }
-    browser_.categories.select(category);
-    categoryList_->selectRow(browser_.categories.selected());
-    loadTags();
-
-    const TextArray& tags = browser_.tags.entries();
-    const auto tag = std::find(tags.begin(), tags.end(), hit.item);
-    if (tag == tags.end()) {
-        return;
-    }
-    browser_.tags.select(static_cast<int>(tag - tags.begin()));
-    tagList_->selectRow(browser_.tags.selected());
-    tagPicked();
+    showPlace(hit.databaseName, hit.categoryName, static_cast<int>(hit.category), hit.item);
 }
 
 } // namespace dedidore

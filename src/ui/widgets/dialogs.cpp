@@ -1,6 +1,10 @@
 #include "ui/widgets/dialogs.h"
 
+#include <QDialogButtonBox>
 #include <QFileDialog>
+#include <QFormLayout>
+#include <QLabel>
+#include <QLineEdit>
 #include <QMessageBox>
 #include <QPushButton>
 
@@ -41,6 +45,43 @@ Text QtDialogs::chooseFolder(std::string_view prompt) {
         return {};
     }
     return fromQt(QDir::toNativeSeparators(dialog.selectedFiles().constFirst()));
+}
+
+std::optional<TextArray> QtDialogs::askTexts(std::string_view title,
+                                             const std::vector<TextField>& fields) {
+    QDialog dialog;
+    dialog.setWindowTitle(toQt(title));
+    dialog.setWindowModality(Qt::ApplicationModal);
+    auto* form = new QFormLayout(&dialog);
+    std::vector<QLineEdit*> boxes;
+    for (const TextField& field : fields) {
+        auto* caption = new QLabel(toQt(field.label), &dialog);
+        caption->setTextFormat(Qt::PlainText);
+        auto* box = new QLineEdit(toQt(field.value), &dialog);
+        box->setMinimumWidth(360);
+        form->addRow(caption, box);
+        boxes.push_back(box);
+    }
+    auto* buttons = new QDialogButtonBox(&dialog);
+    buttons->addButton(QStringLiteral("确定"), QDialogButtonBox::AcceptRole)->setDefault(true);
+    buttons->addButton(QStringLiteral("取消"), QDialogButtonBox::RejectRole);
+    QObject::connect(buttons, &QDialogButtonBox::accepted, &dialog, &QDialog::accept);
+    QObject::connect(buttons, &QDialogButtonBox::rejected, &dialog, &QDialog::reject);
+    form->addRow(buttons);
+    if (!boxes.empty()) {
+        boxes.front()->selectAll();
+    }
+    if (dialog.exec() != QDialog::Accepted) {
+        return std::nullopt;
+    }
+    TextArray texts;
+    for (std::size_t i = 0; i < fields.size(); ++i) {
+        // An untouched field hands back its own bytes, which the display
+        // may not reproduce.
+        const QString shown = boxes[i]->text();
+        texts.push_back(shown == toQt(fields[i].value) ? fields[i].value : fromQt(shown));
+    }
+    return texts;
 }
 
 } // namespace dedidore

@@ -2,11 +2,19 @@
 // shows real Qt dialogs, tests script the answers.
 #pragma once
 
+#include <optional>
 #include <string_view>
+#include <vector>
 
 #include "text/text.h"
 
 namespace dedidore {
+
+// One line box of askTexts: its caption and the text it starts with (GBK).
+struct TextField {
+    Text label;
+    Text value;
+};
 
 enum class MessageStyle { Ok = 0, OkCancel = 1 };
 
@@ -25,6 +33,12 @@ public:
     // The platform's folder chooser, folders only; the chosen folder's full
     // path, or the empty text when cancelled.
     virtual Text chooseFolder(std::string_view prompt) = 0;
+
+    // A modal form captioned title with one line box per field; the texts as
+    // confirmed, one per field, or nullopt when cancelled. A field left as it
+    // was given hands back the given bytes.
+    virtual std::optional<TextArray> askTexts(std::string_view title,
+                                              const std::vector<TextField>& fields) = 0;
 };
 
 // The real dialogs.
@@ -32,6 +46,8 @@ class QtDialogs : public Dialogs {
 public:
     int messageBox(std::string_view text, MessageStyle style) override;
     Text chooseFolder(std::string_view prompt) override;
+    std::optional<TextArray> askTexts(std::string_view title,
+                                      const std::vector<TextField>& fields) override;
 };
 
 } // namespace dedidore

@@ -1,5 +1,7 @@
 #include "ui/widgets/list_box.h"
 
+#include <QContextMenuEvent>
+
 #include <QMouseEvent>
 
 #include "ui/widgets/text_list_model.h"
@@ -90,6 +92,16 @@ void ListBox::mouseDoubleClickEvent(QMouseEvent* event) {
 
 QRect ListBox::entryRect(int row) const {
     return visualRect(model_->index(row));
+}
+
+void ListBox::contextMenuEvent(QContextMenuEvent* event) {
+    const QRect entry = entryRect(currentRow());
+    if (event->reason() == QContextMenuEvent::Keyboard && entry.isValid()) {
+        emit menuRequested(viewport()->mapToGlobal(entry.center()));
+    } else {
+        emit menuRequested(event->globalPos());
+    }
+    event->accept();
 }
 
 } // namespace dedidore

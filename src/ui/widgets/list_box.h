@@ -42,10 +42,14 @@ public:
 
 protected:
     void mouseDoubleClickEvent(QMouseEvent* event) override;
+    void contextMenuEvent(QContextMenuEvent* event) override;
 
 signals:
     void picked();
     void entryDoubleClicked(int row);
+    // A context menu is asked for, at globalPos: where the right click was,
+    // or for the menu key at the selected entry.
+    void menuRequested(const QPoint& globalPos);
 
 private:
     TextListModel* model_;

@@ -25,4 +25,22 @@ Text ScriptedDialogs::chooseFolder(std::string_view prompt) {
     return next;
 }
 
+std::optional<TextArray> ScriptedDialogs::askTexts(std::string_view title,
+                                                   const std::vector<TextField>& fields) {
+    forms.push_back({std::string(title), fields});
+    if (textAnswers.empty()) {
+        TextArray given;
+        for (const TextField& field : fields) {
+            given.push_back(field.value);
+        }
+        return given;
+    }
+    auto next = std::move(textAnswers.front());
+    textAnswers.pop_front();
+    if (!next) {
+        return std::nullopt;
+    }
+    return TextArray(next->begin(), next->end());
+}
+
 } // namespace dedidore::test

@@ -2,6 +2,7 @@
 
 #include <deque>
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -20,9 +21,16 @@ public:
 
     int messageBox(std::string_view text, MessageStyle style) override;
     Text chooseFolder(std::string_view prompt) override;
+    std::optional<TextArray> askTexts(std::string_view title,
+                                      const std::vector<TextField>& fields) override;
 
     void answer(int answer) { answers.push_back(answer); }
     void chooseNext(std::string folder) { folders.push_back(std::move(folder)); }
+    // The texts the next form is confirmed with (GBK); nullopt cancels it.
+    // With none queued, a form is confirmed as it was given.
+    void typeNext(std::optional<std::vector<std::string>> texts) {
+        textAnswers.push_back(std::move(texts));
+    }
 
     // Runs when a box is shown, before it is answered.
     std::function<void(const Message&)> onMessage;
@@ -31,6 +39,13 @@ public:
     std::vector<std::string> folderPrompts;
     std::deque<int> answers;
     std::deque<std::string> folders;
+
+    struct Form {
+        std::string title;
+        std::vector<TextField> fields;
+    };
+    std::vector<Form> forms;
+    std::deque<std::optional<std::vector<std::string>>> textAnswers;
 };
 
 } // namespace dedidore::test

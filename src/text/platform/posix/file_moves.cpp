@@ -42,4 +42,9 @@ bool deleteFile(std::string_view path) {
            ::unlink(native->c_str()) == 0;
 }
 
+bool deleteEmptyFolder(std::string_view path) {
+    const auto native = fileSystemName(path);
+    return native && ::rmdir(native->c_str()) == 0;
+}
+
 } // namespace dedidore::platform

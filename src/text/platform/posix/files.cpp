@@ -96,37 +96,37 @@ bool changeCurrentFolder(std::string_view path) {
     return native && ::chdir(native->empty() ? "/" : native->c_str()) == 0;
 }
 
-std::optional<Bytes> readWholeFile(std::string_view path, bool& absent) {
+bool readWholeFile(std::string_view path, Bytes& bytes, bool& absent) {
+    bytes.clear();
     const auto native = fileSystemName(path);
     if (!native) {
-        return std::nullopt;
+        return false;
     }
     // Only a regular file is opened: opening a named pipe waits for a writer,
     // and opening a device may do something (rewind a tape, take a terminal).
     struct stat info {};
     if (::stat(native->c_str(), &info) != 0) {
         absent = errno == ENOENT || errno == ENOTDIR;
-        return std::nullopt;
+        return false;
     }
     if (!S_ISREG(info.st_mode)) {
-        return std::nullopt;
+        return false;
     }
     // Without waiting still, as the entry may have been replaced since stat.
     FileDescriptor fd(::open(native->c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
     if (fd.get() < 0) {
         absent = errno == ENOENT || errno == ENOTDIR;
-        return std::nullopt;
+        return false;
     }
     if (::fstat(fd.get(), &info) != 0 || !S_ISREG(info.st_mode)) {
-        return std::nullopt;
+        return false;
     }
     // The flag was for the open only: reads wait as usual, also on a file
     // system that passes the flag on (FUSE does).
     const int flags = ::fcntl(fd.get(), F_GETFL);
     if (flags == -1 || ::fcntl(fd.get(), F_SETFL, flags & ~O_NONBLOCK) == -1) {
-        return std::nullopt;
+        return false;
     }
-    Bytes bytes;
     bytes.resize(static_cast<std::size_t>(info.st_size));
     std::size_t used = 0;
     for (;;) {
@@ -141,7 +141,8 @@ std::optional<Bytes> readWholeFile(std::string_view path, bool& absent) {
             if (errno == EINTR) {
                 continue;
             }
-            return std::nullopt;
+            bytes.clear();
+            return false;
         }
         if (got == 0) {
             break;
@@ -152,7 +153,7 @@ std::optional<Bytes> readWholeFile(std::string_view path, bool& absent) {
         used += static_cast<std::size_t>(got);
     }
     bytes.resize(used);
-    return bytes;
+    return true;
 }
 
 bool replaceFile(std::string_view path, std::initializer_list<std::string_view> parts) {

@@ -32,4 +32,9 @@ bool deleteFile(std::string_view path) {
     return wide && ::DeleteFileW(wide->c_str()) != FALSE;
 }
 
+bool deleteEmptyFolder(std::string_view path) {
+    const auto wide = widePath(path);
+    return wide && ::RemoveDirectoryW(wide->c_str()) != FALSE;
+}
+
 } // namespace dedidore::platform

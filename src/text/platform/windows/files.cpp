@@ -98,10 +98,11 @@ bool changeCurrentFolder(std::string_view path) {
     return ::SetCurrentDirectoryW(wide->c_str()) != FALSE;
 }
 
-std::optional<Bytes> readWholeFile(std::string_view path, bool& absent) {
+bool readWholeFile(std::string_view path, Bytes& bytes, bool& absent) {
+    bytes.clear();
     const auto wide = widePath(path);
     if (!wide) {
-        return std::nullopt;
+        return false;
     }
     // Other readers are allowed, writers are shut out while the file is read.
     Handle file(::CreateFileW(wide->c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
@@ -109,15 +110,14 @@ std::optional<Bytes> readWholeFile(std::string_view path, bool& absent) {
     if (!file.valid()) {
         const DWORD error = ::GetLastError();
         absent = error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND;
-        return std::nullopt;
+        return false;
     }
     // A device name such as CON, or a pipe, is no disk file: reading it could
     // wait for input for ever, so it reads as nothing.
     LARGE_INTEGER size{};
     if (::GetFileType(file.get()) != FILE_TYPE_DISK || !::GetFileSizeEx(file.get(), &size)) {
-        return std::nullopt;
+        return false;
     }
-    Bytes bytes;
     bytes.resize(static_cast<std::size_t>(size.QuadPart));
     std::size_t used = 0;
     for (;;) {
@@ -128,7 +128,8 @@ std::optional<Bytes> readWholeFile(std::string_view path, bool& absent) {
         const auto chunk = static_cast<DWORD>(room < (1u << 20) ? room : (1u << 20));
         DWORD got = 0;
         if (!::ReadFile(file.get(), bytes.data() + used, chunk, &got, nullptr)) {
-            return std::nullopt;
+            bytes.clear();
+            return false;
         }
         if (got == 0) {
             break;
@@ -136,7 +137,7 @@ std::optional<Bytes> readWholeFile(std::string_view path, bool& absent) {
         used += got;
     }
     bytes.resize(used);
-    return bytes;
+    return true;
 }
 
 bool replaceFile(std::string_view path, std::initializer_list<std::string_view> parts) {

@@ -1,0 +1,327 @@
+// Editing the library from the lists' context menus: categories, tags and
+// databases are renamed, moved, copied, merged and deleted through the
+// LibraryEditor, which backs every file up first; 撤销 at the top of each
+// menu takes the newest change back. After a change the browsing procedures
+// run again and show the changed entry.
+#include <QComboBox>
+#include <QLabel>
+#include <QMenu>
+#include <algorithm>
+
+#include "store/database_name.h"
+#include "store/english_part.h"
+#include "store/tag_database.h"
+#include "ui/main/main_window.h"
+#include "ui/widgets/dialogs.h"
+#include "ui/widgets/list_box.h"
+#include "ui/widgets/qt_text.h"
+
+namespace dedidore {
+
+namespace {
+
+// A name from a file as a menu entry: "&" is shown, not taken as a mnemonic.
+QString menuText(std::string_view name) {
+    QString text = toQt(name);
+    text.replace(QLatin1Char('&'), QStringLiteral("&&"));
+    return text;
+}
+
+int rowOf(const BrowserLevel& level, std::string_view entry, int hint = -1) {
+    if (hint >= 0 && level.entry(hint) == entry) {
+        return hint;
+    }
+    const TextArray& entries = level.entries();
+    const auto at = std::find(entries.begin(), entries.end(), entry);
+    return at == entries.end() ? -1 : static_cast<int>(at - entries.begin());
+}
+
+} // namespace
+
+void MainWindow::connectMenus() {
+    connect(categoryList_, &ListBox::menuRequested, this,
+            [this](const QPoint& at) { showCategoryMenu(at); });
+    connect(tagList_, &ListBox::menuRequested, this, [this](const QPoint& at) { showTagMenu(at); });
+    for (QWidget* widget :
+         {static_cast<QWidget*>(databaseList_), static_cast<QWidget*>(databaseCaption_)}) {
+        widget->setContextMenuPolicy(Qt::CustomContextMenu);
+        connect(widget, &QWidget::customContextMenuRequested, this,
+                [this, widget](const QPoint& pos) { showDatabaseMenu(widget->mapToGlobal(pos)); });
+    }
+}
+
+QMenu* MainWindow::newLibraryMenu(const QString& name) {
+    // One menu at a time; it is deleted when closed.
+    auto* menu = new QMenu(this);
+    menu->setObjectName(name);
+    menu->setAttribute(Qt::WA_DeleteOnClose);
+    const Text label = editor_.undoLabel();
+    QAction* undo = menu->addAction(label.empty() ? QStringLiteral("撤销")
+                                                  : QStringLiteral("撤销：") + menuText(label));
+    undo->setEnabled(!label.empty());
+    connect(undo, &QAction::triggered, this, [this] { undoLibraryChange(); });
+    menu->addSeparator();
+    return menu;
+}
+
+void MainWindow::showCategoryMenu(const QPoint& globalPos) {
+    QMenu* menu = newLibraryMenu(QStringLiteral("categoryMenu"));
+    const int row = browser_.categories.selected();
+    const int count = browser_.categories.count();
+    QAction* rename = menu->addAction(QStringLiteral("重命名分类…"));
+    rename->setEnabled(row >= 0);
+    connect(rename, &QAction::triggered, this, [this] { renameCategory(); });
+    QAction* remove = menu->addAction(QStringLiteral("删除分类…"));
+    remove->setEnabled(row >= 0);
+    connect(remove, &QAction::triggered, this, [this] { deleteCategory(); });
+    QAction* up = menu->addAction(QStringLiteral("上移"));
+    up->setEnabled(row > 0);
+    connect(up, &QAction::triggered, this, [this] { moveCategory(-1); });
+    QAction* down = menu->addAction(QStringLiteral("下移"));
+    down->setEnabled(row >= 0 && row + 1 < count);
+    connect(down, &QAction::triggered, this, [this] { moveCategory(1); });
+    menu->addSeparator();
+    QAction* add = menu->addAction(QStringLiteral("添加分类…"));
+    connect(add, &QAction::triggered, this, [this] { addCategories(); });
+    menu->popup(globalPos);
+}
+
+void MainWindow::showTagMenu(const QPoint& globalPos) {
+    QMenu* menu = newLibraryMenu(QStringLiteral("tagMenu"));
+    const bool hasTag = browser_.tags.selected() >= 0;
+    QAction* edit = menu->addAction(QStringLiteral("编辑tag…"));
+    edit->setEnabled(hasTag);
+    connect(edit, &QAction::triggered, this, [this] { editTag(); });
+
+    QMenu* moveTo = menu->addMenu(QStringLiteral("移动到分类"));
+    const int current = browser_.categories.selected();
+    for (int row = 0; row < browser_.categories.count(); ++row) {
+        const Text category = browser_.categories.entry(row);
+        if (row == current || category.empty()) {
+            continue;
+        }
+        connect(moveTo->addAction(menuText(category)), &QAction::triggered, this,
+                [this, category] { moveTagTo(category); });
+    }
+    moveTo->setEnabled(hasTag && !moveTo->isEmpty());
+
+    QMenu* copyTo = menu->addMenu(QStringLiteral("复制到数据库"));
+    for (const Text& db : browser_.databases.entries()) {
+        if (db == currentDatabase()) {
+            continue;
+        }
+        // The categories are read when the database's menu opens.
+        QMenu* categories = copyTo->addMenu(menuText(db));
+        connect(categories, &QMenu::aboutToShow, this, [this, categories, db] {
+            if (!categories->isEmpty()) {
+                return;
+            }
+            for (const Text& category : TagDatabase(runDirectory_, db).readCategories()) {
+                if (category.empty()) {
+                    continue;
+                }
+                connect(categories->addAction(menuText(category)), &QAction::triggered, this,
+                        [this, db, category] { copyTagTo(db, category); });
+            }
+            if (categories->isEmpty()) {
+                categories->addAction(QStringLiteral("（没有分类）"))->setEnabled(false);
+            }
+        });
+    }
+    copyTo->setEnabled(hasTag && !copyTo->isEmpty());
+
+    menu->addSeparator();
+    QAction* remove = menu->addAction(QStringLiteral("删除"));
+    remove->setEnabled(hasTag);
+    connect(remove, &QAction::triggered, this, [this] { deleteTag(); });
+    menu->popup(globalPos);
+}
+
+void MainWindow::showDatabaseMenu(const QPoint& globalPos) {
+    QMenu* menu = newLibraryMenu(QStringLiteral("databaseMenu"));
+    const bool hasDatabase = browser_.databases.selected() >= 0;
+    QAction* rename = menu->addAction(QStringLiteral("重命名数据库…"));
+    rename->setEnabled(hasDatabase);
+    connect(rename, &QAction::triggered, this, [this] { renameDatabase(); });
+    QAction* remove = menu->addAction(QStringLiteral("删除数据库…"));
+    remove->setEnabled(hasDatabase);
+    connect(remove, &QAction::triggered, this, [this] { deleteDatabase(); });
+    QMenu* mergeInto = menu->addMenu(QStringLiteral("合并到数据库"));
+    for (const Text& db : browser_.databases.entries()) {
+        if (db != currentDatabase()) {
+            connect(mergeInto->addAction(menuText(db)), &QAction::triggered, this,
+                    [this, db] { mergeDatabaseInto(db); });
+        }
+    }
+    mergeInto->setEnabled(hasDatabase && !mergeInto->isEmpty());
+    menu->popup(globalPos);
+}
+
+bool MainWindow::reportEdit(EditOutcome outcome, NameKind kind) {
+    if (outcome == EditOutcome::Done) {
+        return true;
+    }
+    dialogs_.messageBox(editMessage(outcome, kind), MessageStyle::Ok);
+    return false;
+}
+
+void MainWindow::renameCategory() {
+    const Text db = currentDatabase();
+    const Text category = currentCategory();
+    const int row = browser_.categories.selected();
+    const auto answer = dialogs_.askTexts(fromQt(QStringLiteral("重命名分类")),
+                                          {{fromQt(QStringLiteral("新名称：")), category}});
+    if (!answer || answer->front() == category) {
+        return;
+    }
+    const Text newName = answer->front();
+    if (reportEdit(editor_.renameCategory(db, category, newName), NameKind::Category)) {
+        showPlace(db, newName, row, {});
+    }
+}
+
+void MainWindow::deleteCategory() {
+    const Text db = currentDatabase();
+    const Text category = currentCategory();
+    const int row = browser_.categories.selected();
+    const QString question = QStringLiteral("你确定要删除分类“%1”吗？其中的%2个tag将一并删除。")
+                                 .arg(toQt(category))
+                                 .arg(editor_.tagCount(db, category));
+    if (dialogs_.messageBox(fromQt(question), MessageStyle::OkCancel) != kAnswerOk) {
+        return;
+    }
+    if (reportEdit(editor_.deleteCategory(db, category), NameKind::Category)) {
+        showPlace(db, {}, row, {}); // the entry that took its place, or the new last one
+    }
+}
+
+void MainWindow::moveCategory(int step) {
+    const Text db = currentDatabase();
+    const Text category = currentCategory();
+    const int row = browser_.categories.selected();
+    if (reportEdit(editor_.moveCategory(db, row, step), NameKind::Category)) {
+        showPlace(db, category, row + step, {});
+    }
+}
+
+void MainWindow::editTag() {
+    const Text db = currentDatabase();
+    const Text category = currentCategory();
+    const Text item = currentTag();
+    TagParts parts = tagParts(item);
+    const auto answer = dialogs_.askTexts(fromQt(QStringLiteral("编辑tag")),
+                                          {{fromQt(QStringLiteral("英文：")), parts.english},
+                                           {fromQt(QStringLiteral("中文：")), parts.chinese}});
+    if (!answer || answer->size() != 2) {
+        return;
+    }
+    parts.english = (*answer)[0];
+    parts.chinese = (*answer)[1];
+    const Text newItem = joinTagParts(parts);
+    if (newItem == item) {
+        return;
+    }
+    if (reportEdit(editor_.editTag(db, item, newItem), NameKind::Tag)) {
+        showPlace(db, category, browser_.categories.selected(), newItem);
+    }
+}
+
+void MainWindow::moveTagTo(const Text& toCategory) {
+    const Text db = currentDatabase();
+    const Text item = currentTag();
+    if (reportEdit(editor_.moveTag(db, currentCategory(), item, toCategory), NameKind::Tag)) {
+        showPlace(db, toCategory, -1, item);
+    }
+}
+
+void MainWindow::copyTagTo(const Text& toDb, const Text& toCategory) {
+    const Text item = currentTag();
+    if (reportEdit(editor_.copyTag(currentDatabase(), item, toDb, toCategory), NameKind::Tag)) {
+        showPlace(toDb, toCategory, -1, item);
+    }
+}
+
+void MainWindow::renameDatabase() {
+    const Text db = currentDatabase();
+    const Text name = databaseTitle(db);
+    const auto answer = dialogs_.askTexts(fromQt(QStringLiteral("重命名数据库")),
+                                          {{fromQt(QStringLiteral("新名称：")), name}});
+    if (!answer || answer->front() == name) {
+        return;
+    }
+    if (reportEdit(editor_.renameDatabase(db, answer->front()), NameKind::Database)) {
+        refreshDatabaseList();
+        showPlace(joinTexts(answer->front(), ".ini"), {}, -1, {});
+    }
+}
+
+void MainWindow::deleteDatabase() {
+    const Text db = currentDatabase();
+    const QString question =
+        QStringLiteral("你确定要删除数据库“%1”吗？文件将移入“备份”文件夹。").arg(toQt(db));
+    if (dialogs_.messageBox(fromQt(question), MessageStyle::OkCancel) != kAnswerOk) {
+        return;
+    }
+    if (reportEdit(editor_.deleteDatabase(db), NameKind::Database)) {
+        refreshDatabaseList();
+    }
+}
+
+void MainWindow::mergeDatabaseInto(const Text& toDb) {
+    if (reportEdit(editor_.mergeDatabase(currentDatabase(), toDb), NameKind::Database)) {
+        showPlace(toDb, {}, -1, {});
+    }
+}
+
+void MainWindow::undoLibraryChange() {
+    if (const UndoOutcome outcome = editor_.undo(); outcome != UndoOutcome::Done) {
+        dialogs_.messageBox(undoMessage(outcome), MessageStyle::Ok);
+        return;
+    }
+    // Where the user was, as far as it is still there.
+    const Text db = currentDatabase();
+    const Text category = currentCategory();
+    const int row = browser_.categories.selected();
+    const Text tag = currentTag();
+    refreshDatabaseList();
+    showPlace(db, category, row, tag);
+}
+
+void MainWindow::showPlace(const Text& db, const Text& category, int categoryRow, const Text& tag) {
+    // The usual browsing procedures, as if the user had picked each level.
+    int database = rowOf(browser_.databases, db);
+    if (database < 0) {
+        // A database made since the list was last read: read it again.
+        refreshDatabaseList();
+        database = rowOf(browser_.databases, db);
+    }
+    if (database < 0) {
+        return;
+    }
+    browser_.databases.select(database);
+    databaseList_->setCurrentIndex(browser_.databases.selected());
+    loadCategories();
+
+    // By name; a name that is gone (deleted, or renamed by an undo) leaves
+    // the entry at its place selected.
+    int categoryAt = category.empty() ? -1 : rowOf(browser_.categories, category, categoryRow);
+    if (categoryAt < 0 && categoryRow >= 0) {
+        categoryAt = std::min(categoryRow, browser_.categories.count() - 1);
+    }
+    if (categoryAt < 0) {
+        return;
+    }
+    browser_.categories.select(categoryAt);
+    categoryList_->selectRow(browser_.categories.selected());
+    loadTags();
+
+    const int tagAt = tag.empty() ? -1 : rowOf(browser_.tags, tag);
+    if (tagAt < 0) {
+        return;
+    }
+    browser_.tags.select(tagAt);
+    tagList_->selectRow(browser_.tags.selected());
+    tagPicked();
+}
+
+} // namespace dedidore
