@@ -23,6 +23,11 @@ std::string checkText(std::string_view data);
 // versions of the matching rules find, rank and count.
 std::string checkSearch(std::string_view data);
 
+// A tag set: the emphasis conversions and tidying settle after one pass, keep
+// the tags and commute with tidying; a weight step is undone by the opposite
+// one; clean nests come back from the numeric form.
+std::string checkTagSet(std::string_view data);
+
 // A picture file's bytes: decoding gives a null image or one within the pixel
 // budget, never a crash, whatever the format claims.
 std::string checkPicture(std::string_view data);

@@ -17,11 +17,12 @@ cmake --build "$build" -j "$(nproc)" >"$build.build.log" 2>&1 ||
   { grep -E -B2 -A8 'error|FAILED' "$build.build.log" | head -200; exit 1; }
 
 export QT_QPA_PLATFORM=offscreen
-# The largest input each target is given: a database file, a few texts, a picture.
-declare -A max_len=([profile]=4096 [text]=1024 [picture]=16384 [search]=2048)
+# The largest input each target is given: a database file, a few texts, a
+# picture, a tag set.
+declare -A max_len=([profile]=4096 [text]=1024 [picture]=16384 [search]=2048 [tag_set]=2048)
 
 status=0
-for target in profile text picture search; do
+for target in profile text picture search tag_set; do
   corpus=$build/corpus/$target
   crashes=$build/crashes/$target
   log=$build/$target.log

@@ -47,7 +47,8 @@ TEST_P(FuzzInputs, PassTheirTargetsChecks) {
 INSTANTIATE_TEST_SUITE_P(Targets, FuzzInputs,
                          ::testing::Values(Target{"profile", fuzz::checkProfile},
                                            Target{"text", fuzz::checkText},
-                                           Target{"search", fuzz::checkSearch}),
+                                           Target{"search", fuzz::checkSearch},
+                                           Target{"tag_set", fuzz::checkTagSet}),
                          [](const auto& entry) { return std::string(entry.param.name); });
 
 } // namespace

@@ -102,6 +102,7 @@ void MainWindow::connectEvents() {
 
     tagSetBox_->viewport()->installEventFilter(this);
     connect(tagSetBox_, &QPlainTextEdit::textChanged, this, [this] { keepWrappingQuick(); });
+    connectTagSetEditor();
 }
 
 void MainWindow::keepWrappingQuick() {
@@ -121,6 +122,9 @@ bool MainWindow::eventFilter(QObject* watched, QEvent* event) {
     if (watched == tagSetBox_->viewport() && event->type() == QEvent::MouseButtonRelease &&
         static_cast<QMouseEvent*>(event)->button() == Qt::LeftButton) {
         listImagesForTagSet();
+    }
+    if (filterTagSetEvent(watched, event)) {
+        return true;
     }
     return QWidget::eventFilter(watched, event);
 }
@@ -175,10 +179,6 @@ void MainWindow::setSelectedTag(std::string_view item) {
 void MainWindow::setSecondFolder(std::string_view folder) {
     browser_.secondFolder = Text(folder);
     secondFolderLabel_->setText(toQt(browser_.secondFolder));
-}
-
-void MainWindow::setTagSet(std::string_view text) {
-    tagSetBox_->setPlainText(tagSetText_.hold(Text(text)));
 }
 
 void MainWindow::setPrompt(std::string_view text) {

@@ -63,6 +63,14 @@ public:
     void copyTagSet();
     void clearTagSet();
 
+    // The tag-set editor: its history and its rewrites, each one undo step.
+    void undoTagSet();
+    void redoTagSet();
+    void convertToWeights();
+    void convertToBrackets();
+    void stepTagWeight(int direction);
+    void tidyTagSet();
+
     // Reference images.
     void listImagesForTag();
     void listImagesForTagSet();
@@ -118,6 +126,13 @@ private:
     void setPrompt(std::string_view text);
     Text prompt() const;
     void setTagSet(std::string_view text);
+    // Makes the box show text as one undoable change.
+    void replaceTagSetText(const QString& text);
+    // Rewrites the selection, or the whole tag set when nothing is selected.
+    void rewriteTagSet(Text (*rule)(std::string_view, std::string_view), std::string_view argument);
+    void connectTagSetEditor();
+    void showTagSetMenu(const QPoint& pos);
+    bool filterTagSetEvent(QObject* watched, QEvent* event);
     void listImages(std::string_view key);
     void keepWrappingQuick();
     void connectMenus();
