@@ -221,7 +221,11 @@ std::string checkCleanTags(std::string_view data) {
     std::string text;
     std::vector<std::string> words;
     for (const CleanTag& tag : tags) {
-        text += (text.empty() ? "" : ",") + written(tag);
+        // Appended in two steps: "x" + string trips GCC 12's -Wrestrict at -O3.
+        if (!text.empty()) {
+            text += ',';
+        }
+        text += written(tag);
         words.push_back(tag.words);
     }
     const Text trip = weightsToBrackets(bracketsToWeights(text), "()");
@@ -232,7 +236,10 @@ std::string checkCleanTags(std::string_view data) {
     for (const CleanTag& tag : tags) {
         const bool same = tag.nest.find_first_not_of(tag.nest.substr(0, 1)) == std::string::npos;
         if (same && tag.nest.find('{') == std::string::npos) {
-            oneKind += (oneKind.empty() ? "" : ",") + written(tag);
+            if (!oneKind.empty()) {
+                oneKind += ',';
+            }
+            oneKind += written(tag);
         }
     }
     const Text exact = weightsToBrackets(bracketsToWeights(oneKind), "()");
