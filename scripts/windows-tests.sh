@@ -39,8 +39,11 @@ if ! { "$wineserver" -p && timeout 300 "$wine" wineboot --init; } </dev/null >"$
 fi
 
 rc=0
+# Wine now and then loses a test process at start-up (no output at all, a
+# failure in a few milliseconds); such a test is run once more. A test that
+# fails twice is a failure.
 ctest --test-dir "$dir" --no-tests=error -j "$(nproc)" --output-on-failure --timeout 300 \
-  </dev/null >>"$log" 2>&1 || rc=$?
+  --repeat until-pass:2 </dev/null >>"$log" 2>&1 || rc=$?
 grep -a -v -E '^ *(Start +[0-9]+:|[0-9]+/[0-9]+ Test +#[0-9]+:.*(Passed|Skipped))' "$log" |
   sed -n '/Test project/,$p' | sed '/^$/d'
 
