@@ -29,28 +29,15 @@ bool nameMatches(std::string_view name, std::string_view key) {
     return findText(name, key) != -1 || findText(key, filePrompt(name)) != -1;
 }
 
-bool pictureMatches(std::string_view name, std::string_view key, const Text* embeddedPrompt) {
-    if (nameMatches(name, key)) {
-        return true;
-    }
-    return embeddedPrompt != nullptr && !embeddedPrompt->empty() &&
-           (findText(*embeddedPrompt, key) != -1 || findText(key, *embeddedPrompt) != -1);
-}
-
 Text referenceFolder(std::string_view runDirectory) {
     return joinTexts(runDirectory, kPathSeparator, kReferenceFolderName);
 }
 
 void folderPass(std::string_view folderPattern, std::string_view key, FileSearch& search,
-                TextArray& names, const EmbeddedPrompts* prompts) {
+                TextArray& names) {
     for (Text foundName = findFile(folderPattern, SearchFilter::Files, search); !foundName.empty();
          foundName = findFile({}, SearchFilter::Files, search)) {
-        const Text* embedded = nullptr;
-        if (prompts != nullptr) {
-            const auto found = prompts->find(foundName);
-            embedded = found == prompts->end() ? nullptr : &found->second;
-        }
-        if (pictureMatches(foundName, key, embedded)) {
+        if (nameMatches(foundName, key)) {
             names.push_back(foundName);
         }
     }
@@ -63,15 +50,13 @@ bool secondFolderInUse(std::string_view caption) {
 }
 
 TextArray listReferenceImages(std::string_view runDirectory, std::string_view secondFolder,
-                              std::string_view key, const EmbeddedPrompts* referencePrompts,
-                              const EmbeddedPrompts* secondPrompts) {
+                              std::string_view key) {
     TextArray names;
     FileSearch search;
     folderPass(joinTexts(referenceFolder(runDirectory), kPathSeparator, "*.png"), key, search,
-               names, referencePrompts);
+               names);
     if (secondFolderInUse(secondFolder)) {
-        folderPass(joinTexts(secondFolder, kPathSeparator, "*.png"), key, search, names,
-                   secondPrompts);
+        folderPass(joinTexts(secondFolder, kPathSeparator, "*.png"), key, search, names);
     }
     closeSearch(search);
     return names;

@@ -44,7 +44,6 @@ MainWindow::~MainWindow() {
     if (indexer_ != nullptr) {
         indexer_->wait();
     }
-    stopPictureIndexing();
 }
 
 void MainWindow::connectEvents() {
@@ -104,7 +103,6 @@ void MainWindow::connectEvents() {
     tagSetBox_->viewport()->installEventFilter(this);
     connect(tagSetBox_, &QPlainTextEdit::textChanged, this, [this] { keepWrappingQuick(); });
     connectTagSetEditor();
-    connectPictureMenu();
 }
 
 void MainWindow::keepWrappingQuick() {

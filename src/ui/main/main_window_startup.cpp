@@ -22,7 +22,6 @@ void MainWindow::mainWindowCreated() {
     setSecondFolder(SettingsFile(runDirectory_).readSecondFolder());
     refreshDatabaseList();
     closeSearch(search);
-    startPictureIndexing();
 }
 
 } // namespace dedidore
