@@ -21,6 +21,8 @@ export QT_QPA_PLATFORM=offscreen
 # picture, a tag set.
 declare -A max_len=([profile]=4096 [text]=1024 [picture]=16384 [search]=2048 [tag_set]=2048)
 
+# A single allocation over 1 GB fails the run: no input this small may ask
+# for one, even if the machine could give it.
 status=0
 for target in profile text picture search tag_set; do
   corpus=$build/corpus/$target
@@ -31,7 +33,7 @@ for target in profile text picture search tag_set; do
   cp fuzz/corpus/$target/* "$corpus/"
   rc=0
   "$build/fuzz/${target}_fuzzer" "$corpus" -max_total_time="$seconds" \
-    -max_len="${max_len[$target]}" -timeout=10 -rss_limit_mb=2048 -print_final_stats=1 \
+    -max_len="${max_len[$target]}" -timeout=10 -rss_limit_mb=2048 -malloc_limit_mb=1024 -print_final_stats=1 \
     -artifact_prefix="$crashes/" >"$log" 2>&1 || rc=$?
   runs=$(sed -n 's/^stat::number_of_executed_units: *//p' "$log" | tail -1)
   found=$(find "$crashes" -type f | head -1)

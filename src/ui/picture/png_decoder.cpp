@@ -18,6 +18,12 @@ constexpr png_uint_32 kPngMaxSide = 1'000'000;
 // otherwise be inflated without bound.
 constexpr png_uint_32 kPngChunkCacheMax = 128;
 constexpr png_alloc_size_t kPngChunkMallocMax = 8'000'000;
+// The variable-length ancillary chunks a picture needs no pixel from. libpng
+// allocates the length a text chunk claims before reading it, whatever the
+// malloc cap says, so one crafted length asks for gigabytes; chunks listed
+// here are skipped unread instead.
+constexpr png_byte kPngSkippedChunks[] = "tEXt\0zTXt\0iTXt\0iCCP\0sPLT\0pCAL\0sCAL\0eXIf";
+constexpr int kPngSkippedChunkCount = 8;
 
 [[noreturn]] void failPng(png_structp png, png_const_charp /*message*/) {
     png_longjmp(png, 1);
@@ -66,6 +72,8 @@ bool readPngPixels(PngReader& reader, QImage& image, bool& translucent) {
     png_set_user_limits(png, kPngMaxSide, kPngMaxSide);
     png_set_chunk_cache_max(png, kPngChunkCacheMax);
     png_set_chunk_malloc_max(png, kPngChunkMallocMax);
+    png_set_keep_unknown_chunks(png, PNG_HANDLE_CHUNK_NEVER, kPngSkippedChunks,
+                                kPngSkippedChunkCount);
     png_set_read_fn(png, &reader, readPngBytes);
     png_read_info(png, info);
 

@@ -3,6 +3,9 @@
 #include <QImageWriter>
 #include <chrono>
 #include <gtest/gtest.h>
+#ifdef __linux__
+#include <sys/resource.h>
+#endif
 
 #include "picture/picture_fixtures.h"
 #include "support/temp_folder.h"
@@ -379,6 +382,31 @@ std::string pngHeaderDeclaring(std::uint32_t width, std::uint32_t height) {
            test::pngChunk("IEND", "");
 }
 
+// A valid PNG with chunks put between its header and its image data.
+std::string pngWithChunksBeforeData(const std::string& chunks) {
+    const std::string png = validPng();
+    const std::size_t afterHeader = test::kPngSignature.size() + 25;
+    return png.substr(0, afterHeader) + chunks + png.substr(afterHeader);
+}
+
+// A text chunk whose length field claims 1.7 GB while the file ends soon
+// after: a reader that trusts the length allocates it all before failing.
+std::string pngWithTextClaimingGigabytes() {
+    std::string chunk = test::pngChunk("zTXt", "parameters\0\0\x78\x9C"s);
+    chunk.replace(0, 4, "\x67\x00\x00\x74"s);
+    return pngWithChunksBeforeData(chunk);
+}
+
+// The most memory the process has held so far; 0 where it cannot be told.
+long peakResidentKilobytes() {
+#ifdef __linux__
+    rusage usage{};
+    return getrusage(RUSAGE_SELF, &usage) == 0 ? usage.ru_maxrss : 0;
+#else
+    return 0;
+#endif
+}
+
 std::string bmpHeaderDeclaring(int width, int height) {
     std::string bmp = encodeWithQt(threeColours(), "BMP");
     const auto put32 = [&](std::size_t at, int value) {
@@ -533,6 +561,28 @@ const BrokenCase kBrokenCases[] = {
 
 INSTANTIATE_TEST_SUITE_P(Files, DecodeBroken, ::testing::ValuesIn(kBrokenCases),
                          [](const auto& entry) { return std::string(entry.param.name); });
+
+TEST(DecodeAncillary, TextAndProfileChunksBeforeTheDataLeaveThePixelsAlone) {
+    // Generators write their parameters into such chunks; the box shows the
+    // picture exactly as without them.
+    const std::string chunks =
+        test::pngChunk("tEXt", "parameters\0long hair, smile\nSteps: 20"s) +
+        test::pngChunk("iTXt", "Comment\0\0\0\0\0{\"uc\": \"lowres\"}"s) +
+        test::pngChunk("zTXt", "prompt\0\0\x78\x9C\x03\x00\x00\x00\x00\x01"s) +
+        test::pngChunk("eXIf", "MM\0*\0\0\0\x08\0\0"s) + test::pngChunk("abCd", "private");
+    const QImage plain = decodePicture(validPng(), kBlue);
+    const QImage annotated = decodePicture(pngWithChunksBeforeData(chunks), kBlue);
+    ASSERT_FALSE(plain.isNull());
+    EXPECT_EQ(allPixels(annotated), allPixels(plain));
+}
+
+TEST(DecodeAncillary, ATextChunkClaimingGigabytesIsNeitherAllocatedNorWaitedFor) {
+    const long peakBefore = peakResidentKilobytes();
+    EXPECT_TRUE(decodePicture(pngWithTextClaimingGigabytes(), kBlue).isNull());
+    if (peakBefore > 0) {
+        EXPECT_LT(peakResidentKilobytes() - peakBefore, 200'000);
+    }
+}
 
 TEST(DecodeBudget, AWellFormedPngJustOverThePixelBudgetIsRefused) {
     // 10001 x 10000 one-bit grey compresses to almost nothing but would need
