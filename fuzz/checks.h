@@ -29,7 +29,9 @@ std::string checkSearch(std::string_view data);
 std::string checkTagSet(std::string_view data);
 
 // A picture file's bytes: decoding gives a null image or one within the pixel
-// budget, never a crash, whatever the format claims.
+// budget, never a crash, whatever the format claims; the generation
+// parameters read from them are well-formed texts, and the same when read
+// again or from a file.
 std::string checkPicture(std::string_view data);
 
 } // namespace dedidore::fuzz

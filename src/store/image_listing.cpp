@@ -29,15 +29,28 @@ bool nameMatches(std::string_view name, std::string_view key) {
     return findText(name, key) != -1 || findText(key, filePrompt(name)) != -1;
 }
 
+bool pictureMatches(std::string_view name, std::string_view key, const Text* embeddedPrompt) {
+    if (nameMatches(name, key)) {
+        return true;
+    }
+    return embeddedPrompt != nullptr && !embeddedPrompt->empty() &&
+           (findText(*embeddedPrompt, key) != -1 || findText(key, *embeddedPrompt) != -1);
+}
+
 Text referenceFolder(std::string_view runDirectory) {
     return joinTexts(runDirectory, kPathSeparator, kReferenceFolderName);
 }
 
 void folderPass(std::string_view folderPattern, std::string_view key, FileSearch& search,
-                TextArray& names) {
+                TextArray& names, const EmbeddedPrompts* prompts) {
     for (Text foundName = findFile(folderPattern, SearchFilter::Files, search); !foundName.empty();
          foundName = findFile({}, SearchFilter::Files, search)) {
-        if (nameMatches(foundName, key)) {
+        const Text* embedded = nullptr;
+        if (prompts != nullptr) {
+            const auto found = prompts->find(foundName);
+            embedded = found == prompts->end() ? nullptr : &found->second;
+        }
+        if (pictureMatches(foundName, key, embedded)) {
             names.push_back(foundName);
         }
     }
@@ -50,13 +63,15 @@ bool secondFolderInUse(std::string_view caption) {
 }
 
 TextArray listReferenceImages(std::string_view runDirectory, std::string_view secondFolder,
-                              std::string_view key) {
+                              std::string_view key, const EmbeddedPrompts* referencePrompts,
+                              const EmbeddedPrompts* secondPrompts) {
     TextArray names;
     FileSearch search;
     folderPass(joinTexts(referenceFolder(runDirectory), kPathSeparator, "*.png"), key, search,
-               names);
+               names, referencePrompts);
     if (secondFolderInUse(secondFolder)) {
-        folderPass(joinTexts(secondFolder, kPathSeparator, "*.png"), key, search, names);
+        folderPass(joinTexts(secondFolder, kPathSeparator, "*.png"), key, search, names,
+                   secondPrompts);
     }
     closeSearch(search);
     return names;

@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <gtest/gtest.h>
+#include <optional>
 
 #include "support/gbk_literal.h"
 #include "support/temp_folder.h"
@@ -54,6 +55,31 @@ TEST(ImagePrompts, NameMatchesBothWaysCaseSensitively) {
     }
 }
 
+TEST(ImagePrompts, AnEmbeddedPromptMatchesBothWaysBesideTheName) {
+    struct Case {
+        std::u8string name, key;
+        std::optional<std::u8string> embedded;
+        bool expected;
+    };
+    const Case cases[] = {
+        {u8"00012-1234567.png", u8"long hair", u8"1girl, long hair, smile", true},
+        {u8"00012-1234567.png", u8"1girl, long hair, smile, solo", u8"long hair", true},
+        {u8"00012-1234567.png", u8"长发", u8"1girl, 长发", true},
+        {u8"00012-1234567.png", u8"Long hair", u8"long hair", false}, // byte-exact, as names
+        {u8"00012-1234567.png", u8"cat", u8"1girl", false},
+        {u8"00012-1234567.png", u8"cat", u8"", false}, // an empty prompt matches nothing
+        {u8"00012-1234567.png", u8"cat", std::nullopt, false},
+        {u8"black cat.png", u8"cat", u8"dog", true}, // the name still matches
+    };
+    for (const auto& c : cases) {
+        const std::optional<std::string> embedded =
+            c.embedded ? std::optional<std::string>(gbk(*c.embedded)) : std::nullopt;
+        EXPECT_EQ(pictureMatches(gbk(c.name), gbk(c.key), embedded ? &*embedded : nullptr),
+                  c.expected)
+            << gbk(c.key);
+    }
+}
+
 class ListingTest : public ::testing::Test {
 protected:
     TempFolder dir;
@@ -90,6 +116,25 @@ TEST_F(ListingTest, ReferenceFolderComesFirstAndDuplicatesStay) {
               reference + kPathSeparator + gbk(u8"cat 1.png"));
     EXPECT_EQ(imagePath(dir.path(), second, gbk(u8"cat 2.PNG")),
               second + kPathSeparator + gbk(u8"cat 2.PNG"));
+}
+
+TEST_F(ListingTest, EmbeddedPromptsJoinTheNameMatchesInEnumerationOrder) {
+    image(reference, u8"00001-11.png");
+    image(reference, u8"cat 1.png");
+    image(reference, u8"00002-22.png");
+    image(second, u8"00003-33.png");
+    const EmbeddedPrompts referencePrompts = {{"00001-11.png", "black cat, night"},
+                                              {"00002-22.png", "dog"}};
+    const EmbeddedPrompts secondPrompts = {{"00003-33.png", "cat"}};
+    const TextArray names =
+        listReferenceImages(dir.path(), second, "cat", &referencePrompts, &secondPrompts);
+    TextArray fromReference(names.begin(), names.begin() + 2);
+    std::sort(fromReference.begin(), fromReference.end());
+    EXPECT_EQ(fromReference, (TextArray{"00001-11.png", "cat 1.png"}));
+    ASSERT_EQ(names.size(), 3u);
+    EXPECT_EQ(names[2], "00003-33.png") << "the second folder's after the reference folder's";
+    EXPECT_EQ(listReferenceImages(dir.path(), second, "cat"), (TextArray{"cat 1.png"}))
+        << "without prompts, names only";
 }
 
 TEST_F(ListingTest, SecondFolderIsUsedOnlyWhenItIsAnExistingFolder) {

@@ -44,6 +44,7 @@ MainWindow::~MainWindow() {
     if (indexer_ != nullptr) {
         indexer_->wait();
     }
+    stopPictureIndexing();
 }
 
 void MainWindow::connectEvents() {
@@ -103,6 +104,7 @@ void MainWindow::connectEvents() {
     tagSetBox_->viewport()->installEventFilter(this);
     connect(tagSetBox_, &QPlainTextEdit::textChanged, this, [this] { keepWrappingQuick(); });
     connectTagSetEditor();
+    connectPictureMenu();
 }
 
 void MainWindow::keepWrappingQuick() {

@@ -6,10 +6,14 @@
 #pragma once
 
 #include <QWidget>
+#include <atomic>
+#include <map>
 #include <memory>
+#include <optional>
 #include <vector>
 
 #include "store/browser.h"
+#include "store/image_listing.h"
 #include "store/library_edits.h"
 #include "text/files.h"
 #include "text/text.h"
@@ -31,6 +35,7 @@ class ListBox;
 class PictureBox;
 class SearchPanel;
 class TagIndex;
+struct GenerationParameters;
 struct SearchHit;
 
 class MainWindow : public QWidget {
@@ -131,6 +136,17 @@ private:
     // Rewrites the selection, or the whole tag set when nothing is selected.
     void rewriteTagSet(Text (*rule)(std::string_view, std::string_view), std::string_view argument);
     void connectTagSetEditor();
+    void connectPictureMenu();
+    void startPictureIndexing();
+    void stopPictureIndexing();
+    // The embedded prompts of a folder's pictures as far as indexed; null
+    // before its first refresh.
+    const EmbeddedPrompts* embeddedPrompts(const Text& folder) const;
+    void picturePromptsRead(const Text& folder,
+                            const std::shared_ptr<const EmbeddedPrompts>& prompts);
+    // Reads the generation parameters of the picture just shown.
+    void readShownParameters();
+    void showPictureMenu(const QPoint& globalPos);
     void showTagSetMenu(const QPoint& pos);
     bool filterTagSetEvent(QObject* watched, QEvent* event);
     void listImages(std::string_view key);
@@ -158,6 +174,13 @@ private:
     QThread* indexer_ = nullptr;            // builds or refreshes the index
     bool indexAgain_ = false;               // an opening came while it ran
     std::vector<SearchHit> searchHits_;     // the results the panel shows
+    QThread* pictureIndexer_ = nullptr;     // refreshes the picture index
+    std::shared_ptr<std::atomic<bool>> pictureIndexStop_;
+    bool pictureIndexAgain_ = false;
+    std::map<Text, std::shared_ptr<const EmbeddedPrompts>> embeddedPrompts_;
+    std::optional<Text> listingKey_; // the key the image list was made for
+    // What the picture shown carries; shared with an open menu's actions.
+    std::shared_ptr<const GenerationParameters> shownParameters_;
     HeldText tagSetText_;
     HeldText promptText_;
     HeldText remarkText_;

@@ -24,7 +24,10 @@ void MainWindow::listImagesForTagSet() {
 }
 
 void MainWindow::listImages(std::string_view key) {
-    browser_.images.setEntries(listReferenceImages(runDirectory_, secondFolder(), key));
+    listingKey_ = Text(key);
+    browser_.images.setEntries(listReferenceImages(runDirectory_, secondFolder(), key,
+                                                   embeddedPrompts(referenceFolder(runDirectory_)),
+                                                   embeddedPrompts(secondFolder())));
     browser_.images.select(0);
     // One batch: a list of many thousand names stays quick to fill.
     showLevel(imageList_, browser_.images);
@@ -34,6 +37,7 @@ void MainWindow::listImages(std::string_view key) {
 void MainWindow::showSelectedImage() {
     const Text name = browser_.images.current();
     picture_->setPicture(readFile(imagePath(runDirectory_, secondFolder(), name)));
+    readShownParameters();
     setPrompt(shownPrompt(name));
 }
 
@@ -74,6 +78,7 @@ void MainWindow::changeSecondFolder() {
     // The chooser's prompt is the common dialog's text setting, left empty.
     setSecondFolder(dialogs_.chooseFolder({}));
     SettingsFile(runDirectory_).writeSecondFolder(secondFolder());
+    startPictureIndexing();
 }
 
 } // namespace dedidore

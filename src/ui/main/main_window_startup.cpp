@@ -22,6 +22,7 @@ void MainWindow::mainWindowCreated() {
     setSecondFolder(SettingsFile(runDirectory_).readSecondFolder());
     refreshDatabaseList();
     closeSearch(search);
+    startPictureIndexing();
 }
 
 } // namespace dedidore

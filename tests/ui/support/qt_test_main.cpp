@@ -1,5 +1,6 @@
 // GoogleTest's main with the QApplication that widget tests need.
 #include <QApplication>
+#include <QTemporaryDir>
 #include <gtest/gtest.h>
 
 #include "ui/widgets/application.h"
@@ -7,6 +8,10 @@
 int main(int argc, char** argv) {
     qputenv("QT_QPA_PLATFORM",
             qgetenv("QT_QPA_PLATFORM").isEmpty() ? "offscreen" : qgetenv("QT_QPA_PLATFORM"));
+    // Caches the windows keep (the picture index) go to a folder of this run,
+    // not the user's.
+    const QTemporaryDir cache;
+    qputenv("XDG_CACHE_HOME", cache.path().toUtf8());
     ::testing::InitGoogleTest(&argc, argv);
     QApplication app(argc, argv);
     dedidore::setUpApplication(app);

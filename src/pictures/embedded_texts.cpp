@@ -1,0 +1,281 @@
+#include "pictures/embedded_texts.h"
+
+#include <algorithm>
+
+#include "pictures/exif_user_comment.h"
+
+#define ZLIB_CONST
+#include <zlib.h>
+
+namespace dedidore::pictures {
+
+namespace {
+
+constexpr std::string_view kPngSignature("\x89PNG\r\n\x1A\n", 8);
+
+// A text chunk's data beyond its text: the keyword (at most 79 bytes), its
+// zero byte, and for iTXt the flags, a language tag and a translated keyword.
+constexpr std::size_t kChunkOverhead = 4096;
+constexpr std::size_t kMaxTextChunk = kMaxEmbeddedText + kChunkOverhead;
+constexpr std::size_t kKeywordRoom = 80; // the longest keyword and its zero byte
+
+std::uint32_t bigEndianNumber(std::string_view bytes) {
+    std::uint32_t value = 0;
+    for (const char c : bytes) {
+        value = (value << 8) | static_cast<unsigned char>(c);
+    }
+    return value;
+}
+
+// At most kMaxEmbeddedText bytes, or nothing: a stream that inflates beyond
+// that stops there, so a small chunk cannot make a huge text.
+std::optional<std::string> inflated(std::string_view compressed) {
+    z_stream stream{};
+    if (inflateInit(&stream) != Z_OK) {
+        return std::nullopt;
+    }
+    struct End {
+        z_stream& stream;
+        ~End() { inflateEnd(&stream); }
+    } end{stream};
+    stream.next_in = reinterpret_cast<const Bytef*>(compressed.data());
+    stream.avail_in = static_cast<uInt>(compressed.size());
+    std::string out(std::min<std::size_t>(compressed.size() * 4 + 64, kMaxEmbeddedText + 1), '\0');
+    std::size_t produced = 0;
+    for (;;) {
+        if (produced == out.size()) {
+            if (out.size() > kMaxEmbeddedText) {
+                return std::nullopt;
+            }
+            out.resize(std::min(out.size() * 2, kMaxEmbeddedText + 1));
+        }
+        stream.next_out = reinterpret_cast<Bytef*>(out.data() + produced);
+        stream.avail_out = static_cast<uInt>(out.size() - produced);
+        const int result = inflate(&stream, Z_NO_FLUSH);
+        produced = out.size() - stream.avail_out;
+        if (result == Z_STREAM_END) {
+            break;
+        }
+        if (result != Z_OK || (stream.avail_in == 0 && stream.avail_out != 0)) {
+            return std::nullopt; // broken, or cut before its end
+        }
+    }
+    if (produced > kMaxEmbeddedText) {
+        return std::nullopt;
+    }
+    out.resize(produced);
+    return out;
+}
+
+// The text of a tEXt, zTXt or iTXt chunk whose data (keyword first) is given.
+std::optional<std::string> chunkText(std::string_view type, std::string_view data) {
+    const std::size_t keywordEnd = data.find('\0');
+    if (keywordEnd == std::string_view::npos) {
+        return std::nullopt;
+    }
+    std::string_view rest = data.substr(keywordEnd + 1);
+    std::optional<std::string> text;
+    if (type == "tEXt") {
+        text = std::string(rest);
+    } else if (type == "zTXt") {
+        if (rest.empty() || rest[0] != '\0') {
+            return std::nullopt; // 0, deflate, is the only compression method
+        }
+        text = inflated(rest.substr(1));
+    } else {
+        // iTXt: compression flag and method, language tag, translated keyword.
+        if (rest.size() < 2) {
+            return std::nullopt;
+        }
+        const char flag = rest[0], method = rest[1];
+        rest.remove_prefix(2);
+        for (int field = 0; field < 2; ++field) {
+            const std::size_t end = rest.find('\0');
+            if (end == std::string_view::npos) {
+                return std::nullopt;
+            }
+            rest.remove_prefix(end + 1);
+        }
+        if (flag == '\0') {
+            text = std::string(rest);
+        } else if (flag == '\1' && method == '\0') {
+            text = inflated(rest);
+        }
+    }
+    if (!text || text->size() > kMaxEmbeddedText) {
+        return std::nullopt;
+    }
+    return utf8FromLatin1OrUtf8(*text);
+}
+
+// Where the text of a keyword goes, and whether a chunk of it was seen.
+struct Slot {
+    std::string_view keyword;
+    std::optional<std::string>* text;
+    bool seen = false;
+};
+
+void walkPng(ByteSource& source, EmbeddedTexts& texts) {
+    Slot slots[] = {{"parameters", &texts.parameters},
+                    {"Description", &texts.description},
+                    {"Comment", &texts.comment},
+                    {"prompt", &texts.prompt}};
+    std::string header, data;
+    for (std::uint64_t at = kPngSignature.size(); source.read(at, 8, header);) {
+        const std::uint32_t length = bigEndianNumber(std::string_view(header).substr(0, 4));
+        const std::string_view type = std::string_view(header).substr(4, 4);
+        if (length > 0x7FFFFFFFu || type == "IDAT" || type == "IEND") {
+            return; // the image data, or a length no PNG may have
+        }
+        if (type == "tEXt" || type == "zTXt" || type == "iTXt") {
+            if (!source.read(at + 8, std::min<std::size_t>(length, kKeywordRoom), data)) {
+                return;
+            }
+            const std::string_view keyword = std::string_view(data).substr(0, data.find('\0'));
+            const auto slot = std::find_if(std::begin(slots), std::end(slots),
+                                           [&](const Slot& s) { return s.keyword == keyword; });
+            if (slot != std::end(slots) && !slot->seen) {
+                slot->seen = true;
+                if (length <= kMaxTextChunk) {
+                    if (!source.read(at + 8, length, data)) {
+                        return;
+                    }
+                    *slot->text = chunkText(type, data);
+                }
+            }
+        }
+        at += 12 + std::uint64_t{length};
+    }
+}
+
+void walkJpeg(ByteSource& source, EmbeddedTexts& texts) {
+    constexpr std::string_view kExifHeader("Exif\0\0", 6);
+    bool exifSeen = false, commentSeen = false;
+    std::string byte, data;
+    for (std::uint64_t at = 2;;) {
+        if (!source.read(at, 1, byte) || byte[0] != '\xFF') {
+            return;
+        }
+        do { // a marker may be preceded by any number of fill bytes
+            if (!source.read(++at, 1, byte)) {
+                return;
+            }
+        } while (byte[0] == '\xFF');
+        const auto marker = static_cast<unsigned char>(byte[0]);
+        ++at;
+        if (marker == 0xDA || marker == 0xD9 || marker == 0x00) {
+            return; // the image data, the end, or not a marker at all
+        }
+        if (marker == 0x01 || (marker >= 0xD0 && marker <= 0xD8)) {
+            continue; // markers without a segment
+        }
+        if (!source.read(at, 2, data)) {
+            return;
+        }
+        const std::uint32_t length = bigEndianNumber(data);
+        if (length < 2) {
+            return;
+        }
+        const std::uint64_t start = at + 2;
+        const std::size_t size = length - 2;
+        if ((marker == 0xE1 && !exifSeen) || (marker == 0xFE && !commentSeen)) {
+            if (!source.read(start, size, data)) {
+                return;
+            }
+            if (marker == 0xFE) {
+                commentSeen = true;
+                if (data.size() <= kMaxEmbeddedText) {
+                    texts.jpegComment = utf8FromLatin1OrUtf8(data);
+                }
+            } else if (std::string_view(data).substr(0, kExifHeader.size()) == kExifHeader) {
+                exifSeen = true; // XMP and others share APP1
+                texts.userComment = exifUserComment(data);
+            }
+        }
+        at = start + size;
+    }
+}
+
+bool validUtf8(std::string_view bytes) {
+    for (std::size_t i = 0; i < bytes.size();) {
+        const auto lead = static_cast<unsigned char>(bytes[i]);
+        if (lead < 0x80) {
+            ++i;
+            continue;
+        }
+        const std::size_t length = lead >= 0xF0 ? 4 : lead >= 0xE0 ? 3 : 2;
+        if (lead < 0xC2 || lead > 0xF4) {
+            return false; // a continuation byte, or a lead of an overlong or too large form
+        }
+        std::uint32_t code = lead & (0x7Fu >> length);
+        if (bytes.size() - i < length) {
+            return false;
+        }
+        for (std::size_t k = 1; k < length; ++k) {
+            const auto next = static_cast<unsigned char>(bytes[i + k]);
+            if ((next & 0xC0) != 0x80) {
+                return false;
+            }
+            code = (code << 6) | (next & 0x3Fu);
+        }
+        const std::uint32_t smallest = length == 2 ? 0x80 : length == 3 ? 0x800 : 0x10000;
+        if (code < smallest || code > 0x10FFFF || (code >= 0xD800 && code < 0xE000)) {
+            return false;
+        }
+        i += length;
+    }
+    return true;
+}
+
+} // namespace
+
+bool MemorySource::read(std::uint64_t offset, std::size_t length, std::string& out) {
+    if (offset > bytes_.size() || length > bytes_.size() - offset) {
+        return false;
+    }
+    out.assign(bytes_.substr(static_cast<std::size_t>(offset), length));
+    return true;
+}
+
+Container containerOf(std::string_view firstBytes) {
+    if (firstBytes.substr(0, kPngSignature.size()) == kPngSignature) {
+        return Container::Png;
+    }
+    if (firstBytes.substr(0, 2) == "\xFF\xD8") {
+        return Container::Jpeg;
+    }
+    return Container::None;
+}
+
+EmbeddedTexts readEmbeddedTexts(ByteSource& source) {
+    EmbeddedTexts texts;
+    std::string start;
+    if (source.read(0, kPngSignature.size(), start) && containerOf(start) == Container::Png) {
+        walkPng(source, texts);
+    } else if (source.read(0, 2, start) && containerOf(start) == Container::Jpeg) {
+        walkJpeg(source, texts);
+    }
+    return texts;
+}
+
+std::string utf8FromLatin1OrUtf8(std::string_view bytes) {
+    std::string out;
+    if (validUtf8(bytes)) {
+        out.assign(bytes);
+    } else {
+        out.reserve(bytes.size() * 2);
+        for (const char c : bytes) {
+            const auto byte = static_cast<unsigned char>(c);
+            if (byte < 0x80) {
+                out += c;
+            } else {
+                out += static_cast<char>(0xC0 | (byte >> 6));
+                out += static_cast<char>(0x80 | (byte & 0x3F));
+            }
+        }
+    }
+    std::erase(out, '\0');
+    return out;
+}
+
+} // namespace dedidore::pictures

@@ -1,0 +1,551 @@
+#include "pictures/generation_parameters.h"
+
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <limits>
+#include <unordered_map>
+
+#include "pictures/embedded_texts.h"
+#include "pictures/json_values.h"
+#include "text/encoding.h"
+
+namespace dedidore {
+
+namespace {
+
+using pictures::JsonValue;
+
+// Everything is parsed in UTF-8 (JSON strings must be) and converted once.
+// The conversion of valid UTF-8 to GB18030 never fails; zero characters,
+// which JSON can write as \u0000, are dropped.
+Text toText(std::string_view utf8) {
+    Text text = utf8ToGbk(utf8);
+    std::erase(text, '\0');
+    return text;
+}
+
+bool isSpace(char c) {
+    return c == ' ' || c == '\t' || c == '\r' || c == '\n' || c == '\v' || c == '\f';
+}
+
+std::string_view trimmed(std::string_view text) {
+    while (!text.empty() && isSpace(text.front())) {
+        text.remove_prefix(1);
+    }
+    while (!text.empty() && isSpace(text.back())) {
+        text.remove_suffix(1);
+    }
+    return text;
+}
+
+// A text without a prompt or a field is no help in a tooltip or a search.
+bool saysNothing(const GenerationParameters& parameters) {
+    return parameters.prompt.empty() && parameters.negativePrompt.empty() &&
+           parameters.fields.empty();
+}
+
+// --- AUTOMATIC1111-style "parameters" -------------------------------------
+//
+// The text is the prompt, an optional "Negative prompt:" line (the negative
+// prompt runs on to the last line), and a last line of "Key: value" pairs.
+// The pairs are read as the web UI itself reads them, with the pattern
+//   \s*(\w[\w \-/]+):\s*("(?:\\.|[^\\"])+"|[^,]*)(?:,|$)
+// matched again and again along the line, skipping what does not match.
+
+using Fields = std::vector<std::pair<std::string, std::string>>;
+
+// Python's \w also takes letters beyond ASCII; any byte of a UTF-8 sequence
+// stands for one here.
+bool isWordByte(char c) {
+    const auto byte = static_cast<unsigned char>(c);
+    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_' ||
+           byte >= 0x80;
+}
+
+bool isKeyByte(char c) {
+    return isWordByte(c) || c == ' ' || c == '-' || c == '/';
+}
+
+// The end (after the closing quote) of the quoted value that starts at open,
+// or npos when there is no closing quote or it encloses nothing.
+std::size_t quotedEnd(std::string_view line, std::size_t open) {
+    for (std::size_t i = open + 1; i < line.size();) {
+        if (line[i] == '\\') {
+            i += 2;
+        } else if (line[i] == '"') {
+            return i > open + 1 ? i + 1 : std::string_view::npos;
+        } else {
+            ++i;
+        }
+    }
+    return std::string_view::npos;
+}
+
+// The web UI writes a value holding a comma, a colon or a line break as a
+// JSON string ("Lora hashes: \"a: 1, b: 2\""), and reads it back as one.
+std::string unquoted(std::string_view value) {
+    if (value.size() >= 2 && value.front() == '"' && value.back() == '"') {
+        if (auto parsed = pictures::parseJson(value);
+            parsed && parsed->kind == JsonValue::Kind::String) {
+            return std::move(parsed->text);
+        }
+    }
+    return std::string(value);
+}
+
+// Linear: a failed match at i fails the same way at every position up to
+// where it failed, so the search goes on from there; and a quoted value's
+// scan ends at the next value that starts with a quote.
+Fields parseFieldLine(std::string_view line) {
+    Fields fields;
+    for (std::size_t i = 0; i < line.size();) {
+        std::size_t keyStart = i;
+        while (keyStart < line.size() && isSpace(line[keyStart])) {
+            ++keyStart;
+        }
+        if (keyStart == line.size() || !isWordByte(line[keyStart])) {
+            i = keyStart + 1;
+            continue;
+        }
+        std::size_t keyEnd = keyStart + 1;
+        while (keyEnd < line.size() && isKeyByte(line[keyEnd])) {
+            ++keyEnd;
+        }
+        if (keyEnd == line.size() || line[keyEnd] != ':' || keyEnd - keyStart < 2) {
+            i = keyEnd;
+            continue;
+        }
+        std::size_t valueStart = keyEnd + 1;
+        while (valueStart < line.size() && isSpace(line[valueStart])) {
+            ++valueStart;
+        }
+        std::size_t valueEnd = std::string_view::npos;
+        if (valueStart < line.size() && line[valueStart] == '"') {
+            const std::size_t end = quotedEnd(line, valueStart);
+            if (end != std::string_view::npos && (end == line.size() || line[end] == ',')) {
+                valueEnd = end;
+            }
+        }
+        if (valueEnd == std::string_view::npos) {
+            valueEnd = std::min(line.find(',', valueStart), line.size());
+        }
+        const std::string_view key = trimmed(line.substr(keyStart, keyEnd - keyStart));
+        const std::string_view value = trimmed(line.substr(valueStart, valueEnd - valueStart));
+        fields.emplace_back(std::string(key), unquoted(value));
+        i = valueEnd + 1;
+    }
+    return fields;
+}
+
+// The web UI takes a last line of at least three pairs for the settings; a
+// prompt whose last line happens to read "style: a, mood: b, light: c" is
+// told apart by the "Steps" every generator of this format writes.
+bool isFieldLine(const Fields& fields) {
+    return fields.size() >= 3 && std::any_of(fields.begin(), fields.end(),
+                                             [](const auto& f) { return f.first == "Steps"; });
+}
+
+// nullopt for a blank text, and when fieldsRequired (a text found where any
+// program may have left a comment) for a text without the settings line.
+std::optional<GenerationParameters> fromWebUi(std::string_view utf8, bool fieldsRequired) {
+    const std::string_view whole = trimmed(utf8);
+    if (whole.empty()) {
+        return std::nullopt;
+    }
+    std::vector<std::string_view> lines;
+    for (std::size_t start = 0;;) {
+        const std::size_t end = whole.find('\n', start);
+        lines.push_back(whole.substr(start, end == std::string_view::npos ? end : end - start));
+        if (end == std::string_view::npos) {
+            break;
+        }
+        start = end + 1;
+    }
+    Fields fields = parseFieldLine(lines.back());
+    if (isFieldLine(fields)) {
+        lines.pop_back();
+    } else if (fieldsRequired) {
+        return std::nullopt;
+    } else {
+        fields.clear();
+    }
+    std::string prompt, negative;
+    bool negativeStarted = false;
+    constexpr std::string_view kNegative = "Negative prompt:";
+    for (std::string_view line : lines) {
+        line = trimmed(line);
+        if (line.starts_with(kNegative)) {
+            negativeStarted = true;
+            line = trimmed(line.substr(kNegative.size()));
+        }
+        std::string& target = negativeStarted ? negative : prompt;
+        if (!target.empty()) {
+            target += '\n';
+        }
+        target += line;
+    }
+    GenerationParameters parameters;
+    parameters.source = GenerationParameters::Source::WebUi;
+    parameters.raw = toText(utf8);
+    parameters.prompt = toText(prompt);
+    parameters.negativePrompt = toText(negative);
+    for (const auto& [key, value] : fields) {
+        parameters.fields.emplace_back(toText(key), toText(value));
+    }
+    if (saysNothing(parameters)) {
+        return std::nullopt; // "Negative prompt:" and nothing else
+    }
+    return parameters;
+}
+
+// A JSON member or node input as a field; one without a name (JSON allows
+// "") says nothing.
+void addField(GenerationParameters& parameters, std::string_view key, std::string_view value) {
+    Text name = toText(key);
+    if (!name.empty()) {
+        parameters.fields.emplace_back(std::move(name), toText(value));
+    }
+}
+
+// --- NovelAI: "Description" is the prompt, "Comment" the settings as JSON ----
+
+std::optional<GenerationParameters> fromNovelAi(const std::optional<std::string>& description,
+                                                std::string_view comment) {
+    const auto settings = pictures::parseJson(comment);
+    if (!settings || settings->kind != JsonValue::Kind::Object) {
+        return std::nullopt;
+    }
+    GenerationParameters parameters;
+    parameters.source = GenerationParameters::Source::NovelAi;
+    // Both texts, so nothing the generator wrote is lost.
+    parameters.raw =
+        toText(description ? *description + "\n" + std::string(comment) : std::string(comment));
+    if (description) {
+        parameters.prompt = toText(*description);
+    } else if (const JsonValue* prompt = settings->member("prompt");
+               prompt && prompt->kind == JsonValue::Kind::String) {
+        parameters.prompt = toText(prompt->text);
+    }
+    if (const JsonValue* uc = settings->member("uc"); uc && uc->kind == JsonValue::Kind::String) {
+        parameters.negativePrompt = toText(uc->text);
+    }
+    for (const JsonValue& member : settings->children) {
+        if (member.key != "prompt" && member.key != "uc") {
+            addField(parameters, member.key, pictures::jsonValueText(member));
+        }
+    }
+    if (saysNothing(parameters)) {
+        return std::nullopt;
+    }
+    return parameters;
+}
+
+// --- ComfyUI: "prompt" is the node graph the server ran -------------------
+//
+// {"3": {"class_type": "KSampler", "inputs": {"seed": 5, "positive": ["6", 0],
+// ...}}, "6": {"class_type": "CLIPTextEncode", "inputs": {"text": "..."}}}
+// An input is either a literal or a link [node id, output index].
+
+// The node id a link names, or nullopt for a literal (or no input).
+std::optional<std::string_view> linkTarget(const JsonValue* value) {
+    if (!value || value->kind != JsonValue::Kind::Array || value->children.size() != 2) {
+        return std::nullopt;
+    }
+    const JsonValue& id = value->children[0];
+    if (id.kind != JsonValue::Kind::String && id.kind != JsonValue::Kind::Number) {
+        return std::nullopt;
+    }
+    return id.text;
+}
+
+// Each node's class and the inputs the prompts are traced through, found in
+// one pass over the graph: tracing then costs the same for every step, so a
+// graph of many nodes, or of one node with thousands of inputs that many
+// nodes link to, is still read in linear time.
+class ComfyGraph {
+public:
+    struct Node {
+        const JsonValue* value = nullptr;
+        std::string_view classType;
+        const JsonValue* inputs = nullptr;
+        const JsonValue* positive = nullptr;
+        const JsonValue* negative = nullptr;
+        const JsonValue* conditioning = nullptr; // the first "conditioning..." link
+        // The inputs a node may hold its text in, in the order they are tried.
+        static constexpr std::string_view kTextNames[] = {"text", "text_g", "string", "value",
+                                                          "prompt"};
+        const JsonValue* text[std::size(kTextNames)] = {};
+
+        bool classContains(std::string_view part) const {
+            return classType.find(part) != std::string_view::npos;
+        }
+    };
+
+    explicit ComfyGraph(const JsonValue& root) {
+        for (const JsonValue& value : root.children) {
+            const JsonValue* type = value.member("class_type");
+            if (!type || type->kind != JsonValue::Kind::String) {
+                continue;
+            }
+            Node node;
+            node.value = &value;
+            node.classType = type->text;
+            node.inputs = value.member("inputs");
+            if (node.inputs && node.inputs->kind == JsonValue::Kind::Object) {
+                for (const JsonValue& input : node.inputs->children) {
+                    remember(node, input);
+                }
+            }
+            if (byId_.emplace(value.key, nodes_.size()).second) {
+                nodes_.push_back(node);
+            }
+        }
+    }
+
+    const std::vector<Node>& nodes() const { return nodes_; }
+
+    // The prompt text behind a sampler's "positive" or "negative" input:
+    // through nodes that pass the conditioning on (ControlNet, combining) to
+    // a text-encoding node, and from it through nodes that pass a string.
+    std::optional<std::string> textBehind(const Node& sampler, bool positive) const {
+        std::optional<std::string_view> next =
+            linkTarget(positive ? sampler.positive : sampler.negative);
+        // A cycle ends with the steps.
+        for (int step = 0; next && step < kMaxSteps; ++step) {
+            const Node* current = node(*next);
+            if (!current) {
+                return std::nullopt;
+            }
+            if (current->classContains("TextEncode")) {
+                return textOf(*current, kMaxSteps - step);
+            }
+            next = linkTarget(positive ? current->positive : current->negative);
+            if (!next) {
+                next = linkTarget(current->conditioning);
+            }
+        }
+        return std::nullopt;
+    }
+
+    // The text of a node: a literal text input, or one reached by links.
+    std::optional<std::string> textOf(const Node& start, int steps = kMaxSteps) const {
+        const Node* current = &start;
+        for (int step = 0; current && step < steps; ++step) {
+            std::optional<std::string_view> next;
+            for (const JsonValue* value : current->text) {
+                if (value && value->kind == JsonValue::Kind::String) {
+                    return value->text;
+                }
+                if (!next) {
+                    next = linkTarget(value);
+                }
+            }
+            current = next ? node(*next) : nullptr;
+        }
+        return std::nullopt;
+    }
+
+private:
+    static constexpr int kMaxSteps = 32;
+
+    static void remember(Node& node, const JsonValue& input) {
+        const auto keep = [&input](const JsonValue*& slot) {
+            if (!slot) {
+                slot = &input;
+            }
+        };
+        if (input.key == "positive") {
+            keep(node.positive);
+        } else if (input.key == "negative") {
+            keep(node.negative);
+        } else if (input.key.starts_with("conditioning") && linkTarget(&input)) {
+            keep(node.conditioning);
+        }
+        for (std::size_t i = 0; i < std::size(Node::kTextNames); ++i) {
+            if (input.key == Node::kTextNames[i]) {
+                keep(node.text[i]);
+            }
+        }
+    }
+
+    const Node* node(std::string_view id) const {
+        const auto found = byId_.find(id);
+        return found == byId_.end() ? nullptr : &nodes_[found->second];
+    }
+
+    std::vector<Node> nodes_;
+    std::unordered_map<std::string_view, std::size_t> byId_; // the first node of each id
+};
+
+std::optional<GenerationParameters> fromComfyUi(std::string_view json) {
+    const auto root = pictures::parseJson(json);
+    if (!root || root->kind != JsonValue::Kind::Object) {
+        return std::nullopt;
+    }
+    const ComfyGraph graph(*root);
+    GenerationParameters parameters;
+    parameters.source = GenerationParameters::Source::ComfyUi;
+    parameters.raw = toText(json);
+    const auto& nodes = graph.nodes();
+    const auto sampler = std::find_if(nodes.begin(), nodes.end(), [](const auto& node) {
+        return node.classContains("Sampler") &&
+               (linkTarget(node.positive) || linkTarget(node.negative));
+    });
+    if (sampler != nodes.end()) {
+        parameters.prompt = toText(graph.textBehind(*sampler, true).value_or(""));
+        parameters.negativePrompt = toText(graph.textBehind(*sampler, false).value_or(""));
+        for (const JsonValue& value : sampler->inputs->children) {
+            if (value.isLiteral()) {
+                addField(parameters, value.key, value.text);
+            }
+        }
+    } else {
+        // No sampler to follow (an encode-only graph, or an unknown sampler):
+        // the first text that is encoded is the prompt.
+        for (const auto& node : nodes) {
+            if (node.classContains("TextEncode")) {
+                if (auto text = graph.textOf(node)) {
+                    parameters.prompt = toText(*text);
+                    break;
+                }
+            }
+        }
+    }
+    if (saysNothing(parameters)) {
+        return std::nullopt;
+    }
+    return parameters;
+}
+
+// The web UIs' own text first: a picture made by one and then passed through
+// another program keeps it, and it is the most complete. A JPEG carries only
+// that format.
+std::optional<GenerationParameters> fromTexts(const pictures::EmbeddedTexts& texts) {
+    std::optional<GenerationParameters> found;
+    if (texts.parameters) {
+        found = fromWebUi(*texts.parameters, false);
+    }
+    if (!found && texts.comment) {
+        found = fromNovelAi(texts.description, *texts.comment);
+    }
+    if (!found && texts.prompt) {
+        found = fromComfyUi(*texts.prompt);
+    }
+    if (!found && texts.userComment) {
+        found = fromWebUi(*texts.userComment, false);
+    }
+    // A comment segment is where any program may say anything ("CREATOR:
+    // gd-jpeg"), so only a text with the settings line is taken from it.
+    if (!found && texts.jpegComment) {
+        found = fromWebUi(*texts.jpegComment, true);
+    }
+    return found;
+}
+
+// The file read in windows of 64 KB, moved as the walk asks for bytes
+// elsewhere: the chunks it skips (the colour profile, private chunks) are
+// never read.
+class FileSource final : public pictures::ByteSource {
+public:
+    explicit FileSource(std::ifstream& in) : in_(in) {}
+
+    bool read(std::uint64_t offset, std::size_t length, std::string& out) override {
+        if (!within(offset, length)) {
+            if (length >= kWindow) {
+                return readAt(offset, length, out);
+            }
+            readAt(offset, kWindow, window_); // near the end of the file, fewer
+            windowStart_ = offset;
+            if (!within(offset, length)) {
+                return false;
+            }
+        }
+        out.assign(window_, static_cast<std::size_t>(offset - windowStart_), length);
+        return true;
+    }
+
+private:
+    static constexpr std::size_t kWindow = 64 * 1024;
+
+    bool within(std::uint64_t offset, std::size_t length) const {
+        return offset >= windowStart_ && offset - windowStart_ <= window_.size() &&
+               length <= window_.size() - (offset - windowStart_);
+    }
+
+    // Up to length bytes at offset into out; true when all of them were there.
+    bool readAt(std::uint64_t offset, std::size_t length, std::string& out) {
+        out.clear();
+        if (offset > static_cast<std::uint64_t>(std::numeric_limits<std::streamoff>::max())) {
+            return false;
+        }
+        in_.clear();
+        if (!in_.seekg(static_cast<std::streamoff>(offset))) {
+            return false;
+        }
+        out.resize(length);
+        in_.read(out.data(), static_cast<std::streamsize>(length));
+        out.resize(static_cast<std::size_t>(std::max<std::streamsize>(in_.gcount(), 0)));
+        return out.size() == length;
+    }
+
+    std::ifstream& in_;
+    std::string window_;
+    std::uint64_t windowStart_ = 0;
+};
+
+} // namespace
+
+std::optional<GenerationParameters> readGenerationParameters(std::string_view bytes) {
+    pictures::MemorySource source(bytes);
+    return fromTexts(pictures::readEmbeddedTexts(source));
+}
+
+std::optional<GenerationParameters> readGenerationParametersOfFile(std::string_view path) {
+    const auto native = fileSystemName(path);
+    if (path.empty() || !native) {
+        return std::nullopt;
+    }
+    // From UTF-8 as such, which on Windows becomes the wide name.
+    const std::filesystem::path name(
+        std::u8string(reinterpret_cast<const char8_t*>(native->data()), native->size()));
+    // Only a regular file: opening a named pipe would wait for a writer.
+    std::error_code error;
+    if (!std::filesystem::is_regular_file(name, error)) {
+        return std::nullopt;
+    }
+    std::ifstream in(name, std::ios::binary);
+    std::string start(8, '\0');
+    if (!in || !in.read(start.data(), static_cast<std::streamsize>(start.size()))) {
+        // Shorter than a PNG signature; a JPEG of a few bytes holds nothing.
+        return std::nullopt;
+    }
+    if (pictures::containerOf(start) == pictures::Container::None) {
+        return std::nullopt;
+    }
+    FileSource source(in);
+    return fromTexts(pictures::readEmbeddedTexts(source));
+}
+
+Text describeParameters(const GenerationParameters& parameters) {
+    Text text;
+    const auto addLine = [&text](std::string_view a, std::string_view b = {}) {
+        if (!text.empty()) {
+            text += '\n';
+        }
+        text.append(a).append(b);
+    };
+    if (!parameters.prompt.empty()) {
+        addLine(parameters.prompt);
+    }
+    if (!parameters.negativePrompt.empty()) {
+        addLine("Negative prompt: ", parameters.negativePrompt);
+    }
+    for (const auto& [key, value] : parameters.fields) {
+        addLine(key, ": " + value);
+    }
+    return text;
+}
+
+} // namespace dedidore

@@ -1,0 +1,46 @@
+// The generation parameters image generators write into their pictures: the
+// prompt, the negative prompt and fields such as steps, sampler, seed, size
+// and model, read from the file's bytes (PNG text chunks, JPEG EXIF
+// UserComment) in the formats of the AUTOMATIC1111-style web UIs
+// ("parameters"), NovelAI ("Description" + "Comment") and ComfyUI ("prompt").
+// Texts are GBK (GB18030), as everywhere in the program.
+#pragma once
+
+#include <optional>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+#include "text/text.h"
+
+namespace dedidore {
+
+// raw is the text the rest was read from; for NovelAI, which writes the
+// prompt and the settings into two chunks, the Description, a line break and
+// the Comment.
+struct GenerationParameters {
+    enum class Source { WebUi, NovelAi, ComfyUi };
+    Source source = Source::WebUi;
+    Text raw;            // the whole text as the generator wrote it
+    Text prompt;         // the positive prompt; may be empty
+    Text negativePrompt; // may be empty
+    // The other fields in the order written, unknown ones included:
+    // {"Steps", "20"}, {"Sampler", "Euler a"}, {"Seed", "1234567"} ...
+    std::vector<std::pair<Text, Text>> fields;
+};
+
+// From a whole picture file's bytes, recognised by content (PNG or JPEG);
+// nullopt when it carries none or they cannot be read. Bounded: a text over
+// 1 MB, a compressed chunk that inflates beyond that, broken JSON or a cut
+// file give nullopt, never a crash or a long stall.
+std::optional<GenerationParameters> readGenerationParameters(std::string_view bytes);
+
+// The same from a file, reading only what precedes the image data (a PNG up
+// to its first IDAT chunk, a JPEG up to its first SOS marker).
+std::optional<GenerationParameters> readGenerationParametersOfFile(std::string_view path);
+
+// The text a tooltip shows: the prompt, "Negative prompt: ..." and each
+// other field on a line of its own ("Steps: 20").
+Text describeParameters(const GenerationParameters& parameters);
+
+} // namespace dedidore

@@ -1,0 +1,122 @@
+// The index of what the reference pictures carry inside: a worker thread
+// refreshes it for the reference folder and the second folder, and hands each
+// folder's embedded prompts to the window, which lists by them too. Listing
+// never waits for it; a folder the current list came from is listed again
+// when its prompts arrive, with the same picture kept selected.
+#include <QDir>
+#include <QStandardPaths>
+#include <QThread>
+
+#include "pictures/picture_index.h"
+#include "store/image_listing.h"
+#include "ui/main/main_window.h"
+#include "ui/widgets/list_box.h"
+#include "ui/widgets/qt_text.h"
+
+namespace dedidore {
+
+namespace {
+
+// A cache: in the user's cache folder, never in the program folder.
+Text pictureIndexPath() {
+    const QString cache = QStandardPaths::writableLocation(QStandardPaths::GenericCacheLocation);
+    if (cache.isEmpty()) {
+        return {};
+    }
+    return fromQt(QDir::toNativeSeparators(cache + QStringLiteral("/dedidore/pictures.sqlite")));
+}
+
+} // namespace
+
+void MainWindow::startPictureIndexing() {
+    if (pictureIndexer_ != nullptr) {
+        pictureIndexAgain_ = true; // the folders changed while it ran
+        return;
+    }
+    const Text path = pictureIndexPath();
+    if (path.empty()) {
+        return;
+    }
+    std::vector<Text> folders = {referenceFolder(runDirectory_)};
+    if (secondFolderInUse(secondFolder())) {
+        folders.push_back(secondFolder());
+    }
+    pictureIndexStop_ = std::make_shared<std::atomic<bool>>(false);
+    pictureIndexer_ = QThread::create([this, path, folders, stop = pictureIndexStop_] {
+        const auto index = PictureIndex::open(path);
+        if (!index) {
+            return; // the program works without it, by names only
+        }
+        for (const Text& folder : folders) {
+            if (*stop) {
+                return;
+            }
+            index->refreshFolder(folder, stop.get());
+            auto prompts = std::make_shared<const EmbeddedPrompts>(index->prompts(folder));
+            // Delivered on the window's thread; dropped if the window is gone.
+            QMetaObject::invokeMethod(
+                this, [this, folder, prompts] { picturePromptsRead(folder, prompts); },
+                Qt::QueuedConnection);
+        }
+    });
+    pictureIndexer_->setParent(this);
+    connect(pictureIndexer_, &QThread::finished, this, [this] {
+        pictureIndexer_->deleteLater();
+        pictureIndexer_ = nullptr;
+        if (pictureIndexAgain_) {
+            pictureIndexAgain_ = false;
+            startPictureIndexing();
+        }
+    });
+    pictureIndexer_->start(QThread::LowPriority);
+}
+
+void MainWindow::stopPictureIndexing() {
+    if (pictureIndexer_ != nullptr) {
+        *pictureIndexStop_ = true;
+        pictureIndexer_->wait();
+    }
+}
+
+const EmbeddedPrompts* MainWindow::embeddedPrompts(const Text& folder) const {
+    const auto found = embeddedPrompts_.find(folder);
+    return found == embeddedPrompts_.end() ? nullptr : found->second.get();
+}
+
+void MainWindow::picturePromptsRead(const Text& folder,
+                                    const std::shared_ptr<const EmbeddedPrompts>& prompts) {
+    embeddedPrompts_[folder] = prompts;
+    const bool listedFrom = folder == referenceFolder(runDirectory_) ||
+                            (secondFolderInUse(secondFolder()) && folder == secondFolder());
+    if (!listedFrom || !listingKey_) {
+        return;
+    }
+    // The same list again, now with what the pictures carry; the picture
+    // shown stays selected.
+    const Text shown = browser_.images.current();
+    const int shownRow = browser_.images.selected();
+    TextArray names = listReferenceImages(runDirectory_, secondFolder(), *listingKey_,
+                                          embeddedPrompts(referenceFolder(runDirectory_)),
+                                          embeddedPrompts(secondFolder()));
+    if (names == browser_.images.entries()) {
+        return;
+    }
+    browser_.images.setEntries(std::move(names));
+    int row = 0;
+    const TextArray& entries = browser_.images.entries();
+    for (int i = 0; i < static_cast<int>(entries.size()); ++i) {
+        if (entries[static_cast<std::size_t>(i)] == shown) {
+            row = i;
+            if (i >= shownRow) {
+                break; // the first of that name at or after its old place
+            }
+        }
+    }
+    browser_.images.select(row);
+    showLevel(imageList_, browser_.images);
+    if (browser_.images.current() != shown) {
+        showSelectedImage();
+    }
+}
+
+} // namespace dedidore

@@ -1,0 +1,62 @@
+// What the picture shown carries inside: the generation parameters an image
+// generator wrote into it, shown as the picture's tooltip and reached through
+// its context menu. The prompt box keeps the file name's prompt.
+#include <QAction>
+#include <QMenu>
+
+#include "pictures/generation_parameters.h"
+#include "ui/main/main_window.h"
+#include "ui/picture/picture_box.h"
+#include "ui/widgets/clipboard.h"
+#include "ui/widgets/dialogs.h"
+#include "ui/widgets/qt_text.h"
+
+namespace dedidore {
+
+void MainWindow::connectPictureMenu() {
+    picture_->setContextMenuPolicy(Qt::CustomContextMenu);
+    connect(picture_, &QWidget::customContextMenuRequested, this,
+            [this](const QPoint& pos) { showPictureMenu(picture_->mapToGlobal(pos)); });
+}
+
+void MainWindow::readShownParameters() {
+    // From the bytes already read for the display: no second read of the file.
+    auto parameters = readGenerationParameters(picture_->picture());
+    shownParameters_ =
+        parameters ? std::make_shared<const GenerationParameters>(std::move(*parameters)) : nullptr;
+    picture_->setToolTip(shownParameters_ ? toQt(describeParameters(*shownParameters_))
+                                          : QString());
+}
+
+void MainWindow::showPictureMenu(const QPoint& globalPos) {
+    auto* menu = new QMenu(this);
+    menu->setObjectName(QStringLiteral("pictureMenu"));
+    menu->setAttribute(Qt::WA_DeleteOnClose);
+    const auto parameters = shownParameters_;
+    const bool hasRaw = parameters && !parameters->raw.empty();
+    const bool hasPrompt = parameters && !parameters->prompt.empty();
+    const bool hasNegative = parameters && !parameters->negativePrompt.empty();
+    const auto add = [&](const QString& text, bool enabled, auto action) {
+        QAction* entry = menu->addAction(text);
+        entry->setEnabled(enabled);
+        connect(entry, &QAction::triggered, this, action);
+    };
+    add(QStringLiteral("复制生成参数"), hasRaw,
+        [this, parameters] { setClipboardText(parameters->raw); });
+    add(QStringLiteral("复制图中提示词"), hasPrompt,
+        [this, parameters] { setClipboardText(parameters->prompt); });
+    add(QStringLiteral("复制反向提示词"), hasNegative,
+        [this, parameters] { setClipboardText(parameters->negativePrompt); });
+    menu->addSeparator();
+    add(QStringLiteral("用图中提示词替换tag集"), hasPrompt, [this, parameters] {
+        if (dialogs_.messageBox(fromQt(QStringLiteral("是否替换原有tag集？")),
+                                MessageStyle::OkCancel) == kAnswerOk) {
+            setTagSet(parameters->prompt);
+        }
+    });
+    add(QStringLiteral("添加图中提示词到tag集"), hasPrompt,
+        [this, parameters] { setTagSet(joinTexts(tagSet(), ",", parameters->prompt)); });
+    menu->popup(globalPos);
+}
+
+} // namespace dedidore

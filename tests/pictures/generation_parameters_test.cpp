@@ -1,0 +1,700 @@
+// Generation parameters read from PNG and JPEG bytes the tests build
+// themselves: PNG chunks with their checksums, JPEGs with an EXIF segment.
+#include "pictures/generation_parameters.h"
+
+#include <gtest/gtest.h>
+#include <initializer_list>
+#include <string>
+#include <zlib.h>
+
+#include "support/gbk_literal.h"
+#include "support/temp_folder.h"
+
+namespace dedidore {
+namespace {
+
+using test::gbk;
+using Fields = std::vector<std::pair<Text, Text>>;
+using Source = GenerationParameters::Source;
+
+// --- PNG bytes --------------------------------------------------------------
+
+std::string bigEndian(std::uint32_t value, int bytes) {
+    std::string out;
+    for (int shift = 8 * (bytes - 1); shift >= 0; shift -= 8) {
+        out += static_cast<char>((value >> shift) & 0xFF);
+    }
+    return out;
+}
+
+std::string chunk(std::string_view type, std::string_view data) {
+    const std::string body = std::string(type) + std::string(data);
+    const auto crc =
+        crc32(0, reinterpret_cast<const Bytef*>(body.data()), static_cast<uInt>(body.size()));
+    return bigEndian(static_cast<std::uint32_t>(data.size()), 4) + body +
+           bigEndian(static_cast<std::uint32_t>(crc), 4);
+}
+
+// A chunk whose length field says length, whatever follows.
+std::string chunkClaiming(std::uint32_t length, std::string_view type) {
+    return bigEndian(length, 4) + std::string(type) + "data";
+}
+
+std::string deflated(std::string_view text) {
+    uLongf size = compressBound(static_cast<uLong>(text.size()));
+    std::string out(size, '\0');
+    compress2(reinterpret_cast<Bytef*>(out.data()), &size,
+              reinterpret_cast<const Bytef*>(text.data()), static_cast<uLong>(text.size()), 9);
+    out.resize(size);
+    return out;
+}
+
+const std::string kZero(1, '\0');
+
+std::string tEXt(std::string_view keyword, std::string_view text) {
+    return chunk("tEXt", std::string(keyword) + kZero + std::string(text));
+}
+
+std::string zTXt(std::string_view keyword, std::string_view text) {
+    return chunk("zTXt", std::string(keyword) + kZero + kZero + deflated(text));
+}
+
+// Language "en", translated keyword "x": fields a reader must step over.
+std::string iTXt(std::string_view keyword, std::string_view utf8, bool compressed) {
+    return chunk("iTXt", std::string(keyword) + kZero + (compressed ? "\1" : kZero) + kZero + "en" +
+                             kZero + "x" + kZero +
+                             (compressed ? deflated(utf8) : std::string(utf8)));
+}
+
+const std::string kSignature("\x89PNG\r\n\x1A\n", 8);
+
+std::string pngStart() {
+    // 1 x 1, 8-bit grey.
+    return kSignature +
+           chunk("IHDR", bigEndian(1, 4) + bigEndian(1, 4) + std::string("\x08\0\0\0\0", 5));
+}
+
+std::string pngEnd() {
+    return chunk("IDAT", deflated(std::string(2, '\0'))) + chunk("IEND", "");
+}
+
+std::string png(std::initializer_list<std::string> chunks) {
+    std::string out = pngStart();
+    for (const auto& c : chunks) {
+        out += c;
+    }
+    return out + pngEnd();
+}
+
+// --- JPEG bytes -------------------------------------------------------------
+
+std::string number(std::uint32_t value, int bytes, bool bigEndianOrder) {
+    std::string out = bigEndian(value, bytes);
+    return bigEndianOrder ? out : std::string(out.rbegin(), out.rend());
+}
+
+// A TIFF structure: IFD0 holding only the Exif IFD pointer, and the Exif IFD
+// holding only the UserComment.
+std::string exifTiff(std::string_view userComment, bool bigEndianOrder) {
+    const auto n = [&](std::uint32_t value, int bytes) {
+        return number(value, bytes, bigEndianOrder);
+    };
+    const std::uint32_t exifIfd = 8 + 18, value = exifIfd + 18;
+    std::string tiff = std::string(bigEndianOrder ? "MM" : "II") + n(42, 2) + n(8, 4);
+    tiff += n(1, 2) + n(0x8769, 2) + n(4, 2) + n(1, 4) + n(exifIfd, 4) + n(0, 4);
+    tiff += n(1, 2) + n(0x9286, 2) + n(7, 2) + n(static_cast<std::uint32_t>(userComment.size()), 4);
+    if (userComment.size() <= 4) {
+        tiff += std::string(userComment) + std::string(4 - userComment.size(), '\0') + n(0, 4);
+    } else {
+        tiff += n(value, 4) + n(0, 4) + std::string(userComment);
+    }
+    return tiff;
+}
+
+std::string segment(char marker, std::string_view payload) {
+    return std::string("\xFF") + marker +
+           bigEndian(static_cast<std::uint32_t>(payload.size() + 2), 2) + std::string(payload);
+}
+
+std::string exifSegment(std::string_view userComment, bool bigEndianOrder) {
+    return segment('\xE1', std::string("Exif\0\0", 6) + exifTiff(userComment, bigEndianOrder));
+}
+
+std::string jpeg(std::initializer_list<std::string> segments) {
+    std::string out = "\xFF\xD8";
+    for (const auto& s : segments) {
+        out += s;
+    }
+    // A start of scan and a few bytes of image data.
+    return out + segment('\xDA', std::string("\x01\x01\x00\x00\x3F\x00", 6)) + "\x12\x34\xFF\xD9";
+}
+
+std::string utf16(std::u16string_view text, bool bigEndianOrder) {
+    std::string out;
+    for (const char16_t unit : text) {
+        out += number(unit, 2, bigEndianOrder);
+    }
+    return out;
+}
+
+std::string unicodeComment(std::u16string_view text, bool bigEndianOrder) {
+    return std::string("UNICODE\0", 8) + utf16(text, bigEndianOrder);
+}
+
+// --- Expectations -----------------------------------------------------------
+
+const std::string kParameters = "1girl, long hair\nNegative prompt: lowres\n"
+                                "Steps: 20, Sampler: Euler a, Seed: 7";
+
+void expectParameters(const std::optional<GenerationParameters>& found, Source source,
+                      std::string_view prompt, std::string_view negative, const Fields& fields,
+                      std::string_view context = {}) {
+    ASSERT_TRUE(found.has_value()) << context;
+    EXPECT_EQ(found->source, source) << context;
+    EXPECT_EQ(found->prompt, prompt) << context;
+    EXPECT_EQ(found->negativePrompt, negative) << context;
+    EXPECT_EQ(found->fields, fields) << context;
+}
+
+void expectKParameters(const std::optional<GenerationParameters>& found,
+                       std::string_view context = {}) {
+    expectParameters(found, Source::WebUi, "1girl, long hair", "lowres",
+                     {{"Steps", "20"}, {"Sampler", "Euler a"}, {"Seed", "7"}}, context);
+}
+
+// --- The web UIs' "parameters" ----------------------------------------------
+
+TEST(WebUiParameters, PromptNegativePromptAndFields) {
+    struct Case {
+        const char* name;
+        std::string text, prompt, negative;
+        Fields fields;
+    };
+    const Case cases[] = {
+        {"every usual field",
+         "1girl, long hair\nNegative prompt: lowres, bad hands\nSteps: 20, Sampler: Euler a, "
+         "Schedule type: Karras, CFG scale: 7, Seed: 1234567, Size: 512x768, Model hash: abc, "
+         "Model: name",
+         "1girl, long hair",
+         "lowres, bad hands",
+         {{"Steps", "20"},
+          {"Sampler", "Euler a"},
+          {"Schedule type", "Karras"},
+          {"CFG scale", "7"},
+          {"Seed", "1234567"},
+          {"Size", "512x768"},
+          {"Model hash", "abc"},
+          {"Model", "name"}}},
+        {"prompt and negative prompt over several lines",
+         "a\n\nb\nNegative prompt: c\nd\nSteps: 20, Sampler: Euler, Seed: 1",
+         "a\n\nb",
+         "c\nd",
+         {{"Steps", "20"}, {"Sampler", "Euler"}, {"Seed", "1"}}},
+        {"quoted values hold commas, colons and escaped quotes",
+         "cat\nSteps: 20, Lora hashes: \"a: 1, b: 2\", Note: \"say \\\"hi\\\", ok\", Seed: 5",
+         "cat",
+         "",
+         {{"Steps", "20"},
+          {"Lora hashes", "a: 1, b: 2"},
+          {"Note", "say \"hi\", ok"},
+          {"Seed", "5"}}},
+        {"unknown fields kept in order",
+         "cat\nSteps: 20, ADetailer model: face_yolov8n.pt, Hires upscaler: 4x-UltraSharp, "
+         "Seed: 5, Version: f2.0",
+         "cat",
+         "",
+         {{"Steps", "20"},
+          {"ADetailer model", "face_yolov8n.pt"},
+          {"Hires upscaler", "4x-UltraSharp"},
+          {"Seed", "5"},
+          {"Version", "f2.0"}}},
+        {"pieces that are not pairs are skipped",
+         "cat\nSteps: 20, flag, x: 1, Seed: 1, Size: 1x1",
+         "cat",
+         "",
+         {{"Steps", "20"}, {"Seed", "1"}, {"Size", "1x1"}}},
+        {"an unclosed quote is a plain value up to the comma",
+         "cat\nSteps: 20, Note: \"a, b, Seed: 1",
+         "cat",
+         "",
+         {{"Steps", "20"}, {"Note", "\"a"}, {"Seed", "1"}}},
+        {"a closing quote not followed by a comma does not end the value",
+         "cat\nSteps: 20, Note: \"a\" b, Seed: 1",
+         "cat",
+         "",
+         {{"Steps", "20"}, {"Note", "\"a\" b"}, {"Seed", "1"}}},
+        {"a last line of fewer than three pairs is prompt",
+         "a staircase\nSteps: many, Sampler: none",
+         "a staircase\nSteps: many, Sampler: none",
+         "",
+         {}},
+        {"without a Steps line all is prompt",
+         "just a prompt\nsecond line\nNegative prompt: bad",
+         "just a prompt\nsecond line",
+         "bad",
+         {}},
+        {"pairs without Steps are prompt too",
+         "a\nstyle: anime, mood: dark, light: soft",
+         "a\nstyle: anime, mood: dark, light: soft",
+         "",
+         {}},
+        {"only the fields line",
+         "Steps: 20, Sampler: Euler, Seed: 1",
+         "",
+         "",
+         {{"Steps", "20"}, {"Sampler", "Euler"}, {"Seed", "1"}}},
+        {"CR LF line ends and blanks around lines",
+         "  a \r\nNegative prompt:  b\r\nSteps: 1, Sampler: x, Seed: 2\r\n",
+         "a",
+         "b",
+         {{"Steps", "1"}, {"Sampler", "x"}, {"Seed", "2"}}},
+    };
+    for (const Case& c : cases) {
+        const auto found = readGenerationParameters(png({tEXt("parameters", c.text)}));
+        expectParameters(found, Source::WebUi, c.prompt, c.negative, c.fields, c.name);
+        if (found) {
+            EXPECT_EQ(found->raw, c.text) << c.name;
+        }
+    }
+}
+
+TEST(WebUiParameters, BlankTextIsNothing) {
+    EXPECT_FALSE(readGenerationParameters(png({tEXt("parameters", " \n\t ")})));
+    EXPECT_FALSE(readGenerationParameters(png({tEXt("parameters", "")})));
+    EXPECT_FALSE(readGenerationParameters(png({tEXt("parameters", "Negative prompt:\n")})));
+}
+
+// --- Text chunks and their encodings ----------------------------------------
+
+TEST(PngTextChunks, EachKindAndEncodingBecomesGbk) {
+    struct Case {
+        const char* name;
+        std::string chunk;
+        std::string prompt;
+    };
+    const Case cases[] = {
+        {"tEXt is Latin-1", tEXt("parameters", "caf\xE9"), gbk(u8"café")},
+        {"UTF-8 written into tEXt", tEXt("parameters", "\xE9\x95\xBF\xE5\x8F\x91"), gbk(u8"长发")},
+        {"zTXt", zTXt("parameters", "caf\xE9, cat"), gbk(u8"café, cat")},
+        {"iTXt", iTXt("parameters", "\xE9\x95\xBF\xE5\x8F\x91, 1girl", false),
+         gbk(u8"长发, 1girl")},
+        {"compressed iTXt", iTXt("parameters", "\xE9\x95\xBF\xE5\x8F\x91", true), gbk(u8"长发")},
+        {"a character beyond GBK", iTXt("parameters", "\xF0\x9F\x98\x80", false),
+         gbk(u8"\U0001F600")},
+    };
+    for (const Case& c : cases) {
+        const auto found = readGenerationParameters(png({c.chunk}));
+        ASSERT_TRUE(found) << c.name;
+        EXPECT_EQ(found->prompt, c.prompt) << c.name;
+        EXPECT_EQ(found->raw, c.prompt) << c.name;
+    }
+}
+
+TEST(PngTextChunks, UnreadableChunksGiveNothing) {
+    const std::string oneMegabyte(std::size_t{1} << 20, 'a');
+    struct Case {
+        const char* name;
+        std::string picture;
+        bool found;
+    };
+    const Case cases[] = {
+        {"a text of 1 MB", png({tEXt("parameters", oneMegabyte)}), true},
+        {"a text over 1 MB", png({tEXt("parameters", oneMegabyte + "a")}), false},
+        {"inflating to 1 MB", png({zTXt("parameters", oneMegabyte)}), true},
+        {"inflating beyond 1 MB", png({zTXt("parameters", oneMegabyte + "a")}), false},
+        {"a zip bomb", png({zTXt("parameters", std::string(std::size_t{16} << 20, 'a'))}), false},
+        {"a cut deflate stream",
+         png({chunk("zTXt", "parameters" + kZero + kZero + deflated(kParameters).substr(0, 20))}),
+         false},
+        {"an unknown compression method",
+         png({chunk("zTXt", "parameters" + kZero + "\1" + deflated(kParameters))}), false},
+        {"no zero byte after the keyword", png({chunk("tEXt", "parameters")}), false},
+        {"an iTXt without its language fields", png({chunk("iTXt", "parameters" + kZero)}), false},
+        {"after the image data",
+         pngStart() + chunk("IDAT", "") + tEXt("parameters", kParameters) + chunk("IEND", ""),
+         false},
+        {"after a chunk claiming 4 GB",
+         pngStart() + chunkClaiming(0xFFFFFFF0u, "zzZz") + tEXt("parameters", kParameters), false},
+        {"after a chunk claiming more than the file",
+         pngStart() + chunkClaiming(1000, "zzZz") + tEXt("parameters", kParameters), false},
+        {"not a PNG signature", "\x89PNX" + png({tEXt("parameters", kParameters)}).substr(4),
+         false},
+        {"the keyword in another case", png({tEXt("Parameters", kParameters)}), false},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(readGenerationParameters(c.picture).has_value(), c.found) << c.name;
+    }
+}
+
+TEST(PngTextChunks, OtherChunksBeforeTheTextAreSkipped) {
+    const auto found =
+        readGenerationParameters(png({chunk("iCCP", std::string(100000, 'x')),
+                                      tEXt("Software", "x"), tEXt("parameters", kParameters)}));
+    expectKParameters(found);
+}
+
+TEST(PngTextChunks, TheFirstChunkOfAKeywordCountsEvenWhenUnreadable) {
+    expectKParameters(readGenerationParameters(
+        png({tEXt("parameters", kParameters), tEXt("parameters", "other\nSteps: 1, a: 1, b: 2")})));
+    EXPECT_FALSE(
+        readGenerationParameters(png({zTXt("parameters", std::string(std::size_t{2} << 20, 'a')),
+                                      tEXt("parameters", kParameters)})));
+}
+
+TEST(PngTextChunks, AFileCutAnywhereGivesTheTextOnlyWhenItsChunkIsWhole) {
+    const std::string before = pngStart() + tEXt("Software", "x");
+    const std::string text = tEXt("parameters", kParameters);
+    const std::string whole = before + text + pngEnd();
+    const std::size_t textEnd = before.size() + text.size() - 4; // the CRC is not needed
+    for (std::size_t length = 0; length <= whole.size(); ++length) {
+        const auto found = readGenerationParameters(std::string_view(whole).substr(0, length));
+        EXPECT_EQ(found.has_value(), length >= textEnd) << length;
+        if (found) {
+            expectKParameters(found, std::to_string(length));
+        }
+    }
+}
+
+// --- NovelAI ----------------------------------------------------------------
+
+const std::string kNovelAiComment =
+    R"({"prompt": "from the comment", "steps": 28, "height": 1216, "width": 832, "scale": 5.0, )"
+    R"("uc": "lowres, bad anatomy", "seed": 42, "sampler": "k_euler_ancestral", "sm": false, )"
+    R"("v4_prompt": {"caption": {"base_caption": "\u957f\u53d1", "char_captions": []}}, )"
+    R"("controlnet_model": null})";
+
+const Fields kNovelAiFields = {
+    {"steps", "28"},
+    {"height", "1216"},
+    {"width", "832"},
+    {"scale", "5.0"},
+    {"seed", "42"},
+    {"sampler", "k_euler_ancestral"},
+    {"sm", "false"},
+    {"v4_prompt", gbk(u8R"({"caption":{"base_caption":"长发","char_captions":[]}})")},
+    {"controlnet_model", "null"},
+};
+
+TEST(NovelAi, DescriptionIsThePromptAndTheCommentGivesTheRest) {
+    const auto found = readGenerationParameters(png(
+        {tEXt("Software", "NovelAI"), iTXt("Description", "\xE9\x95\xBF\xE5\x8F\x91, 1girl", false),
+         tEXt("Comment", kNovelAiComment)}));
+    expectParameters(found, Source::NovelAi, gbk(u8"长发, 1girl"), "lowres, bad anatomy",
+                     kNovelAiFields);
+    EXPECT_EQ(found->raw, gbk(u8"长发, 1girl") + "\n" + kNovelAiComment);
+}
+
+TEST(NovelAi, WithoutDescriptionThePromptComesFromTheComment) {
+    const auto found = readGenerationParameters(png({tEXt("Comment", kNovelAiComment)}));
+    expectParameters(found, Source::NovelAi, "from the comment", "lowres, bad anatomy",
+                     kNovelAiFields);
+    EXPECT_EQ(found->raw, kNovelAiComment);
+}
+
+TEST(NovelAi, CommentThatIsNotAJsonObjectIsNothing) {
+    for (const std::string comment :
+         {"a comment", R"({"steps": 28,)", "[1, 2]", R"({"a": 1} {"b": 2})"}) {
+        EXPECT_FALSE(
+            readGenerationParameters(png({tEXt("Description", "cat"), tEXt("Comment", comment)})))
+            << comment;
+    }
+    // An empty object: the description is still the prompt, but alone it is nothing.
+    expectParameters(
+        readGenerationParameters(png({tEXt("Description", "cat"), tEXt("Comment", "{}")})),
+        Source::NovelAi, "cat", "", {});
+    EXPECT_FALSE(readGenerationParameters(png({tEXt("Comment", "{}")})));
+    EXPECT_FALSE(readGenerationParameters(png({tEXt("Comment", R"({"": 1})")})));
+}
+
+TEST(NovelAi, DeepOrWideJsonIsBounded) {
+    const std::size_t depth = 100000;
+    const std::string deep = "{\"a\": " + std::string(depth, '[') + std::string(depth, ']') + "}";
+    EXPECT_FALSE(readGenerationParameters(png({tEXt("Comment", deep)})));
+    // 64 levels are read, 65 are not.
+    const std::string tooDeep = "{\"a\": " + std::string(64, '[') + std::string(64, ']') + "}";
+    EXPECT_FALSE(readGenerationParameters(png({tEXt("Comment", tooDeep)})));
+    const std::string nested = "{\"a\": " + std::string(63, '[') + std::string(63, ']') + "}";
+    expectParameters(readGenerationParameters(png({tEXt("Comment", nested)})), Source::NovelAi, "",
+                     "", {{"a", std::string(63, '[') + std::string(63, ']')}});
+    // Many members, each kept, none looked up again.
+    std::string wide = "{";
+    for (int i = 0; i < 50000; ++i) {
+        wide += (i > 0 ? ",\"" : "\"") + std::to_string(i) + "\":" + std::to_string(i);
+    }
+    wide += "}";
+    const auto found = readGenerationParameters(png({zTXt("Comment", wide)}));
+    ASSERT_TRUE(found);
+    ASSERT_EQ(found->fields.size(), 50000u);
+    EXPECT_EQ(found->fields.back(), (std::pair<Text, Text>{"49999", "49999"}));
+}
+
+// --- ComfyUI ----------------------------------------------------------------
+
+// Sampler "3" takes its positive prompt through a ControlNet node "10" from
+// encoder "6", whose text comes from a string node "11"; its negative from
+// encoder "7". A decoy encoder "20" comes first and feeds nothing.
+const std::string kComfyGraph = R"({
+ "20": {"class_type": "CLIPTextEncode", "inputs": {"text": "decoy", "clip": ["4", 1]}},
+ "4": {"class_type": "CheckpointLoaderSimple", "inputs": {"ckpt_name": "model.safetensors"}},
+ "3": {"class_type": "KSampler", "inputs": {"seed": 156680208700286, "steps": 20, "cfg": 8.5,
+   "sampler_name": "euler", "scheduler": "normal", "denoise": 1, "model": ["4", 0],
+   "positive": ["10", 0], "negative": ["7", 0], "latent_image": ["5", 0]}},
+ "10": {"class_type": "ControlNetApply", "inputs": {"conditioning": ["6", 0], "strength": 1}},
+ "6": {"class_type": "CLIPTextEncode", "inputs": {"text": ["11", 0], "clip": ["4", 1]}},
+ "11": {"class_type": "String Literal", "inputs": {"string": "\u957f\u53d1, 1girl"}},
+ "7": {"class_type": "CLIPTextEncode", "inputs": {"text": "lowres", "clip": ["4", 1]}}
+})";
+
+TEST(ComfyUi, PromptsFollowTheSamplersLinks) {
+    const auto found = readGenerationParameters(png({tEXt("prompt", kComfyGraph)}));
+    expectParameters(found, Source::ComfyUi, gbk(u8"长发, 1girl"), "lowres",
+                     {{"seed", "156680208700286"},
+                      {"steps", "20"},
+                      {"cfg", "8.5"},
+                      {"sampler_name", "euler"},
+                      {"scheduler", "normal"},
+                      {"denoise", "1"}});
+    EXPECT_EQ(found->raw, kComfyGraph);
+}
+
+TEST(ComfyUi, GraphsOfOtherShapes) {
+    struct Case {
+        const char* name;
+        std::string graph;
+        std::string prompt, negative;
+        Fields fields;
+    };
+    const Case cases[] = {
+        {"an advanced sampler with numeric node ids",
+         R"({"1": {"class_type": "KSamplerAdvanced", "inputs": {"add_noise": "enable",
+           "noise_seed": 9, "positive": [2, 0], "negative": [3, 0]}},
+           "2": {"class_type": "CLIPTextEncodeSDXL", "inputs": {"text_g": "cat", "text_l": "x"}},
+           "3": {"class_type": "CLIPTextEncode", "inputs": {"text": "dog"}}})",
+         "cat",
+         "dog",
+         {{"add_noise", "enable"}, {"noise_seed", "9"}}},
+        {"no sampler: the first encoded text",
+         R"({"1": {"class_type": "VAELoader", "inputs": {"vae_name": "v"}},
+           "2": {"class_type": "CLIPTextEncode", "inputs": {"text": ["9", 0]}},
+           "3": {"class_type": "CLIPTextEncode", "inputs": {"text": "cat"}}})",
+         "cat",
+         "",
+         {}},
+        {"links that lead nowhere or round in a circle",
+         R"({"1": {"class_type": "KSampler", "inputs": {"steps": 4, "positive": ["2", 0],
+           "negative": ["9", 0]}},
+           "2": {"class_type": "ConditioningCombine", "inputs": {"conditioning_1": ["3", 0]}},
+           "3": {"class_type": "ConditioningCombine", "inputs": {"conditioning_1": ["2", 0]}}})",
+         "",
+         "",
+         {{"steps", "4"}}},
+    };
+    for (const Case& c : cases) {
+        expectParameters(readGenerationParameters(png({tEXt("prompt", c.graph)})), Source::ComfyUi,
+                         c.prompt, c.negative, c.fields, c.name);
+    }
+}
+
+TEST(ComfyUi, WhatIsNotANodeGraphIsNothing) {
+    for (const std::string& prompt : std::initializer_list<std::string>{
+             "a plain prompt", "{}", R"({"1": {"class_type": "VAELoader", "inputs": {}}})",
+             R"({"1": {"inputs": {"text": "cat"}}})", R"({"1": )",
+             std::string(100000, '[') + std::string(100000, ']')}) {
+        EXPECT_FALSE(readGenerationParameters(png({tEXt("prompt", prompt)})))
+            << prompt.substr(0, 60);
+    }
+}
+
+// --- Which format wins ------------------------------------------------------
+
+TEST(Formats, TheWebUiTextThenNovelAiThenComfyUi) {
+    const std::string parameters = tEXt("parameters", kParameters);
+    const std::string novelAi = tEXt("Comment", kNovelAiComment);
+    const std::string comfyUi = tEXt("prompt", kComfyGraph);
+    struct Case {
+        const char* name;
+        std::string picture;
+        Source source;
+    };
+    const Case cases[] = {
+        {"all three", png({comfyUi, novelAi, parameters}), Source::WebUi},
+        {"NovelAI and ComfyUI", png({comfyUi, novelAi}), Source::NovelAi},
+        {"ComfyUI alone", png({comfyUi}), Source::ComfyUi},
+        {"a blank web UI text", png({tEXt("parameters", ""), novelAi}), Source::NovelAi},
+        {"a comment that is no JSON", png({tEXt("Comment", "made with care"), comfyUi}),
+         Source::ComfyUi},
+    };
+    for (const Case& c : cases) {
+        const auto found = readGenerationParameters(c.picture);
+        ASSERT_TRUE(found) << c.name;
+        EXPECT_EQ(found->source, c.source) << c.name;
+    }
+}
+
+// --- JPEG -------------------------------------------------------------------
+
+TEST(JpegUserComment, EachCharacterSetAndByteOrder) {
+    const std::u16string text = u"1girl, long hair\nNegative prompt: lowres\n"
+                                u"Steps: 20, Sampler: Euler a, Seed: 7";
+    const std::string ascii(kParameters);
+    struct Case {
+        const char* name;
+        std::string comment;
+        bool bigEndianTiff;
+    };
+    const Case cases[] = {
+        {"UTF-16 big-endian in a big-endian TIFF", unicodeComment(text, true), true},
+        {"UTF-16 big-endian in a little-endian TIFF", unicodeComment(text, true), false},
+        {"UTF-16 little-endian in a little-endian TIFF", unicodeComment(text, false), false},
+        {"UTF-16 little-endian in a big-endian TIFF", unicodeComment(text, false), true},
+        {"UTF-16 with zero padding", unicodeComment(text, true) + std::string(10, '\0'), false},
+        {"ASCII", std::string("ASCII\0\0\0", 8) + ascii, true},
+        {"undefined", std::string(8, '\0') + ascii + std::string(3, '\0'), false},
+        {"no character set named", ascii, true},
+    };
+    for (const Case& c : cases) {
+        expectKParameters(readGenerationParameters(jpeg({exifSegment(c.comment, c.bigEndianTiff)})),
+                          c.name);
+    }
+}
+
+TEST(JpegUserComment, TextWithoutAsciiFollowsTheTiffByteOrder) {
+    // "长发" has no zero byte either way round: only the TIFF tells the order.
+    for (const bool bigEndianOrder : {true, false}) {
+        const auto found = readGenerationParameters(
+            jpeg({exifSegment(unicodeComment(u"长发", bigEndianOrder), bigEndianOrder)}));
+        ASSERT_TRUE(found) << bigEndianOrder;
+        EXPECT_EQ(found->prompt, gbk(u8"长发"));
+    }
+    const auto undefined = readGenerationParameters(
+        jpeg({exifSegment(std::string(8, '\0') + "\xE9\x95\xBF\xE5\x8F\x91", true)}));
+    ASSERT_TRUE(undefined);
+    EXPECT_EQ(undefined->prompt, gbk(u8"长发"));
+}
+
+TEST(JpegUserComment, UnreadableOrEmptyGivesNothing) {
+    std::string pointingOutside = exifSegment(std::string("ASCII\0\0\0", 8) + kParameters, true);
+    pointingOutside[4 + 6 + 8 + 18 + 2 + 8] = '\x7F'; // the value's offset, high byte
+    struct Case {
+        const char* name;
+        std::string picture;
+    };
+    const Case cases[] = {
+        {"blank", jpeg({exifSegment(std::string(8, '\0') + "    ", true)})},
+        {"all zero", jpeg({exifSegment(std::string(64, '\0'), false)})},
+        {"JIS", jpeg({exifSegment(std::string("JIS\0\0\0\0\0", 8) + "abc", true)})},
+        {"a value outside the segment", jpeg({pointingOutside})},
+        {"no TIFF byte order", jpeg({segment('\xE1', std::string("Exif\0\0XX", 8) +
+                                                         exifTiff(kParameters, true).substr(2))})},
+        {"after the start of scan",
+         "\xFF\xD8" + segment('\xDA', "\x01") + exifSegment(kParameters, true) + "\xFF\xD9"},
+        {"a segment claiming more than the file",
+         "\xFF\xD8" + exifSegment(kParameters, true).substr(0, 40)},
+    };
+    for (const Case& c : cases) {
+        EXPECT_FALSE(readGenerationParameters(c.picture)) << c.name;
+    }
+}
+
+TEST(JpegUserComment, ExifAfterOtherSegmentsAndFillBytes) {
+    const std::string xmp = segment('\xE1', "http://ns.adobe.com/xap/1.0/\0<x/>");
+    expectKParameters(readGenerationParameters(
+        jpeg({segment('\xE0', "JFIF\0\1\1"), xmp, "\xFF\xFF", exifSegment(kParameters, false)})));
+}
+
+TEST(JpegComment, OnlyAWebUiTextWithItsFieldsLine) {
+    expectKParameters(readGenerationParameters(jpeg({segment('\xFE', kParameters)})));
+    EXPECT_FALSE(readGenerationParameters(
+        jpeg({segment('\xFE', "CREATOR: gd-jpeg v1.0 (using IJG JPEG v62), quality = 90")})));
+    // The EXIF text comes first.
+    const auto found = readGenerationParameters(jpeg(
+        {segment('\xFE', "other\nSteps: 1, Sampler: x, Seed: 2"), exifSegment(kParameters, true)}));
+    expectKParameters(found);
+}
+
+TEST(JpegUserComment, AFileCutAnywhereGivesTheTextOnlyWhenItsSegmentIsWhole) {
+    const std::string before = std::string("\xFF\xD8") + segment('\xE0', "JFIF\0\1\1");
+    const std::string exif = exifSegment(unicodeComment(u"1girl, long hair\nNegative prompt: "
+                                                        u"lowres\nSteps: 20, Sampler: Euler a, "
+                                                        u"Seed: 7",
+                                                        true),
+                                         false);
+    const std::string whole = jpeg({segment('\xE0', "JFIF\0\1\1"), exif});
+    for (std::size_t length = 0; length <= whole.size(); ++length) {
+        const auto found = readGenerationParameters(std::string_view(whole).substr(0, length));
+        EXPECT_EQ(found.has_value(), length >= before.size() + exif.size()) << length;
+    }
+}
+
+// --- The tooltip's text -----------------------------------------------------
+
+TEST(DescribeParameters, OneLineForEachPart) {
+    GenerationParameters full;
+    full.prompt = "a\nb";
+    full.negativePrompt = "c";
+    full.fields = {{"Steps", "20"}, {"Seed", "7"}};
+    EXPECT_EQ(describeParameters(full), "a\nb\nNegative prompt: c\nSteps: 20\nSeed: 7");
+
+    GenerationParameters noNegative;
+    noNegative.prompt = gbk(u8"长发");
+    noNegative.fields = {{"Steps", "20"}};
+    EXPECT_EQ(describeParameters(noNegative), gbk(u8"长发") + "\nSteps: 20");
+
+    GenerationParameters onlyFields;
+    onlyFields.fields = {{"steps", "28"}, {"sm", "false"}};
+    EXPECT_EQ(describeParameters(onlyFields), "steps: 28\nsm: false");
+
+    EXPECT_EQ(describeParameters(GenerationParameters{}), "");
+}
+
+// --- Files ------------------------------------------------------------------
+
+class ParametersOfFile : public ::testing::Test {
+protected:
+    test::TempFolder dir;
+    std::string path = dir.file(gbk(u8"参考图.png"));
+};
+
+TEST_F(ParametersOfFile, ReadsWhatTheBytesGive) {
+    const std::string bigSkipped = chunk("zzZz", std::string(300000, 'x'));
+    const std::string pictures[] = {
+        png({tEXt("parameters", kParameters)}),
+        // The text beyond the first 64 KB, after a large chunk that is skipped.
+        png({bigSkipped, tEXt("Software", "x"), zTXt("parameters", kParameters)}),
+        png({tEXt("Comment", kNovelAiComment), bigSkipped, tEXt("prompt", kComfyGraph)}),
+        jpeg({segment('\xE0', "JFIF\0\1\1"), exifSegment(unicodeComment(u"cat", true), true)}),
+        jpeg({segment('\xFE', kParameters)}),
+    };
+    for (const std::string& picture : pictures) {
+        test::putFile(path, picture);
+        const auto fromFile = readGenerationParametersOfFile(path);
+        const auto fromBytes = readGenerationParameters(picture);
+        ASSERT_TRUE(fromFile);
+        ASSERT_TRUE(fromBytes);
+        EXPECT_EQ(fromFile->source, fromBytes->source);
+        EXPECT_EQ(fromFile->raw, fromBytes->raw);
+        EXPECT_EQ(describeParameters(*fromFile), describeParameters(*fromBytes));
+    }
+}
+
+TEST_F(ParametersOfFile, CutFilesAgreeWithTheirBytes) {
+    const std::string whole = png({tEXt("Software", "x"), zTXt("parameters", kParameters)});
+    for (std::size_t length = 0; length <= whole.size(); ++length) {
+        const std::string cut = whole.substr(0, length);
+        test::putFile(path, cut);
+        EXPECT_EQ(readGenerationParametersOfFile(path).has_value(),
+                  readGenerationParameters(cut).has_value())
+            << length;
+    }
+}
+
+TEST_F(ParametersOfFile, NothingFromOtherFilesOrNoFile) {
+    test::putFile(path, "GIF89a" + png({tEXt("parameters", kParameters)}));
+    EXPECT_FALSE(readGenerationParametersOfFile(path));
+    EXPECT_FALSE(readGenerationParametersOfFile(dir.file("missing.png")));
+    EXPECT_FALSE(readGenerationParametersOfFile(dir.path()));
+    EXPECT_FALSE(readGenerationParametersOfFile(""));
+}
+
+} // namespace
+} // namespace dedidore
