@@ -1,8 +1,6 @@
 #include "pictures/generation_parameters.h"
 
 #include <algorithm>
-#include <filesystem>
-#include <fstream>
 #include <iterator>
 #include <limits>
 #include <unordered_map>
@@ -446,23 +444,24 @@ std::optional<GenerationParameters> fromTexts(const pictures::EmbeddedTexts& tex
 
 // The file read in windows of 64 KB, moved as the walk asks for bytes
 // elsewhere: the chunks it skips (the colour profile, private chunks) are
-// never read.
+// never read. The first window usually holds every text: one read a file.
 class FileSource final : public pictures::ByteSource {
 public:
-    explicit FileSource(std::ifstream& in) : in_(in) {}
+    explicit FileSource(OpenedFile& file) : file_(file) {}
 
     bool read(std::uint64_t offset, std::size_t length, std::string& out) override {
         if (!within(offset, length)) {
             if (length >= kWindow) {
                 return readAt(offset, length, out);
             }
-            readAt(offset, kWindow, window_); // near the end of the file, fewer
+            // Near the end of the file, fewer.
+            windowLength_ = file_.readAt(offset, window_, kWindow).value_or(0);
             windowStart_ = offset;
             if (!within(offset, length)) {
                 return false;
             }
         }
-        out.assign(window_, static_cast<std::size_t>(offset - windowStart_), length);
+        out.assign(window_ + (offset - windowStart_), length);
         return true;
     }
 
@@ -470,28 +469,30 @@ private:
     static constexpr std::size_t kWindow = 64 * 1024;
 
     bool within(std::uint64_t offset, std::size_t length) const {
-        return offset >= windowStart_ && offset - windowStart_ <= window_.size() &&
-               length <= window_.size() - (offset - windowStart_);
+        return offset >= windowStart_ && offset - windowStart_ <= windowLength_ &&
+               length <= windowLength_ - (offset - windowStart_);
     }
 
     // Up to length bytes at offset into out; true when all of them were there.
     bool readAt(std::uint64_t offset, std::size_t length, std::string& out) {
-        out.clear();
-        if (offset > static_cast<std::uint64_t>(std::numeric_limits<std::streamoff>::max())) {
-            return false;
-        }
-        in_.clear();
-        if (!in_.seekg(static_cast<std::streamoff>(offset))) {
-            return false;
-        }
         out.resize(length);
-        in_.read(out.data(), static_cast<std::streamsize>(length));
-        out.resize(static_cast<std::size_t>(std::max<std::streamsize>(in_.gcount(), 0)));
-        return out.size() == length;
+        const std::optional<std::size_t> got = file_.readAt(offset, out.data(), length);
+        out.resize(got.value_or(0));
+        return got == length;
     }
 
-    std::ifstream& in_;
-    std::string window_;
+    // One window a thread, never cleared: a fresh (or zeroed) 64 KB for each
+    // of many small files costs more than reading them. Sources are never
+    // nested, so one thread's sources take turns with it.
+    static char* threadWindow() {
+        thread_local const std::unique_ptr<char[]> window =
+            std::make_unique_for_overwrite<char[]>(kWindow);
+        return window.get();
+    }
+
+    OpenedFile& file_;
+    char* const window_ = threadWindow();
+    std::size_t windowLength_ = 0;
     std::uint64_t windowStart_ = 0;
 };
 
@@ -502,30 +503,19 @@ std::optional<GenerationParameters> readGenerationParameters(std::string_view by
     return fromTexts(pictures::readEmbeddedTexts(source));
 }
 
-std::optional<GenerationParameters> readGenerationParametersOfFile(std::string_view path) {
-    const auto native = fileSystemName(path);
-    if (path.empty() || !native) {
+std::optional<GenerationParameters> readGenerationParameters(OpenedFile& file) {
+    FileSource source(file);
+    std::string start;
+    // Shorter than a PNG signature: a JPEG of a few bytes holds nothing either.
+    if (!source.read(0, 8, start) || pictures::containerOf(start) == pictures::Container::None) {
         return std::nullopt;
     }
-    // From UTF-8 as such, which on Windows becomes the wide name.
-    const std::filesystem::path name(
-        std::u8string(reinterpret_cast<const char8_t*>(native->data()), native->size()));
-    // Only a regular file: opening a named pipe would wait for a writer.
-    std::error_code error;
-    if (!std::filesystem::is_regular_file(name, error)) {
-        return std::nullopt;
-    }
-    std::ifstream in(name, std::ios::binary);
-    std::string start(8, '\0');
-    if (!in || !in.read(start.data(), static_cast<std::streamsize>(start.size()))) {
-        // Shorter than a PNG signature; a JPEG of a few bytes holds nothing.
-        return std::nullopt;
-    }
-    if (pictures::containerOf(start) == pictures::Container::None) {
-        return std::nullopt;
-    }
-    FileSource source(in);
     return fromTexts(pictures::readEmbeddedTexts(source));
+}
+
+std::optional<GenerationParameters> readGenerationParametersOfFile(std::string_view path) {
+    const std::unique_ptr<OpenedFile> file = openFile(path);
+    return file ? readGenerationParameters(*file) : std::nullopt;
 }
 
 Text describeParameters(const GenerationParameters& parameters) {

@@ -11,6 +11,7 @@
 #include <utility>
 #include <vector>
 
+#include "text/files.h"
 #include "text/text.h"
 
 namespace dedidore {
@@ -38,6 +39,7 @@ std::optional<GenerationParameters> readGenerationParameters(std::string_view by
 // The same from a file, reading only what precedes the image data (a PNG up
 // to its first IDAT chunk, a JPEG up to its first SOS marker).
 std::optional<GenerationParameters> readGenerationParametersOfFile(std::string_view path);
+std::optional<GenerationParameters> readGenerationParameters(OpenedFile& file);
 
 // The text a tooltip shows: the prompt, "Negative prompt: ..." and each
 // other field on a line of its own ("Steps: 20").

@@ -1,6 +1,7 @@
 # The index of the pictures' generation parameters, kept in an SQLite file.
 find_package(SQLite3 REQUIRED)
+find_package(Threads REQUIRED)
 
 add_library(dedidore_pictures_index STATIC ${CMAKE_CURRENT_LIST_DIR}/picture_index.cpp)
 target_link_libraries(dedidore_pictures_index PUBLIC dedidore_pictures_reader dedidore_text
-                      PRIVATE SQLite::SQLite3 dedidore_warnings)
+                      PRIVATE SQLite::SQLite3 Threads::Threads dedidore_warnings)

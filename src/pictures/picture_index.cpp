@@ -3,8 +3,12 @@
 #include <sqlite3.h>
 
 #include <algorithm>
+#include <condition_variable>
 #include <cstdint>
+#include <deque>
+#include <mutex>
 #include <string>
+#include <thread>
 #include <utility>
 #include <vector>
 
@@ -207,14 +211,11 @@ void removeDatabaseFiles(std::string_view path) {
     }
 }
 
+// In byte order, the order the database returns its rows in, so that the two
+// lists are merged in one walk.
 TextArray pictureNames(std::string_view folder) {
-    TextArray names;
-    FileSearch search;
-    for (Text name = findFile(joinTexts(folder, kPathSeparator, kPicturePattern),
-                              SearchFilter::Files, search);
-         !name.empty(); name = findFile({}, SearchFilter::Files, search)) {
-        names.push_back(std::move(name));
-    }
+    TextArray names = findFilesUnordered(joinTexts(folder, kPathSeparator, kPicturePattern));
+    std::sort(names.begin(), names.end());
     return names;
 }
 
@@ -401,6 +402,146 @@ private:
     int rows_ = 0;
 };
 
+// Threads that read pictures at once, each every kReaders-th of the listing.
+constexpr std::size_t kReaders = 2;
+
+using Listed = std::vector<std::pair<const Text*, const KnownPicture*>>;
+
+// What was read of one listed picture that is new, changed or gone, as the
+// row stores it. The texts are one block, made and freed in one piece: the
+// writing thread frees what the reading one made, and many small pieces
+// freed across threads cost more than reading the files.
+struct Reading {
+    std::size_t listed = 0; // its place in the listing
+    bool gone = false;
+    bool hasParameters = false;
+    GenerationParameters::Source source = GenerationParameters::Source::WebUi;
+    FileStamp stamp;
+    Text texts;            // prompt, negative prompt, fields, raw
+    std::size_t ends[4]{}; // where each ends in texts
+
+    void setParameters(const GenerationParameters& parameters) {
+        hasParameters = true;
+        source = parameters.source;
+        const Text fields = encodeFields(parameters.fields);
+        texts.reserve(parameters.prompt.size() + parameters.negativePrompt.size() + fields.size() +
+                      parameters.raw.size());
+        std::size_t part = 0;
+        for (const std::string_view text :
+             {std::string_view(parameters.prompt), std::string_view(parameters.negativePrompt),
+              std::string_view(fields), std::string_view(parameters.raw)}) {
+            texts += text;
+            ends[part++] = texts.size();
+        }
+    }
+    // Part 0 to 3 of texts.
+    std::string_view text(std::size_t part) const {
+        const std::size_t start = part == 0 ? 0 : ends[part - 1];
+        return std::string_view(texts).substr(start, ends[part] - start);
+    }
+};
+
+// Batches of readings from the reading thread to the writing one. It holds a
+// few batches at most, so a slow writer holds the reader back rather than
+// letting the readings fill the memory.
+class ReadingQueue {
+public:
+    explicit ReadingQueue(std::size_t readers) : readers_(readers) {}
+
+    // False once the writer has given up: the reader stops.
+    bool push(std::vector<Reading>&& batch) {
+        std::unique_lock lock(mutex_);
+        changed_.wait(lock, [&] { return abandoned_ || batches_.size() < kMaxBatches; });
+        if (abandoned_) {
+            return false;
+        }
+        batches_.push_back(std::move(batch));
+        changed_.notify_all();
+        return true;
+    }
+    // A reader has read everything it was given, or has stopped.
+    void finish() {
+        const std::lock_guard lock(mutex_);
+        if (--readers_ == 0) {
+            changed_.notify_all();
+        }
+    }
+    // False when the reader finished and every batch was taken.
+    bool pop(std::vector<Reading>& batch) {
+        std::unique_lock lock(mutex_);
+        changed_.wait(lock, [&] { return readers_ == 0 || !batches_.empty(); });
+        if (batches_.empty()) {
+            return false;
+        }
+        batch = std::move(batches_.front());
+        batches_.pop_front();
+        changed_.notify_all();
+        return true;
+    }
+    // The writer takes nothing more (it failed, or it is done).
+    void abandon() {
+        const std::lock_guard lock(mutex_);
+        abandoned_ = true;
+        changed_.notify_all();
+    }
+
+private:
+    static constexpr std::size_t kMaxBatches = 16;
+    std::mutex mutex_;
+    std::condition_variable changed_;
+    std::deque<std::vector<Reading>> batches_;
+    std::size_t readers_; // those that have not finished
+    bool abandoned_ = false;
+};
+
+// The reading thread: the parameters of each listed picture that is new or
+// whose stamp changed; a known picture that is gone is reported as such.
+void readPictures(OpenedFolder& folder, const Listed& listed, std::size_t first,
+                  const std::atomic<bool>* stop, ReadingQueue& queue) {
+    constexpr std::size_t kBatch = 64;
+    std::vector<Reading> batch;
+    for (std::size_t i = first; i < listed.size(); i += kReaders) {
+        if (stop != nullptr && stop->load(std::memory_order_relaxed)) {
+            break;
+        }
+        const KnownPicture* picture = listed[i].second;
+        const Text& name = *listed[i].first;
+        // A known picture is opened only when its stamp changed.
+        if (picture != nullptr && folder.fileStamp(name) == picture->stamp) {
+            continue;
+        }
+        Reading reading;
+        reading.listed = i;
+        // The stamp is taken as the file is opened, before reading: a file
+        // written meanwhile reads as changed next time.
+        if (const std::unique_ptr<OpenedFile> file = folder.openFile(name)) {
+            reading.stamp = file->stamp();
+            if (const auto parameters = readGenerationParameters(*file)) {
+                reading.setParameters(*parameters);
+            }
+        } else if (const std::optional<FileStamp> stamp = folder.fileStamp(name)) {
+            // There but not to be read (a pipe, or no permission): known
+            // without parameters, so that it is not tried again until it changes.
+            reading.stamp = *stamp;
+        } else if (picture != nullptr) {
+            reading.gone = true;
+        } else {
+            continue;
+        }
+        batch.push_back(std::move(reading));
+        if (batch.size() == kBatch) {
+            if (!queue.push(std::move(batch))) {
+                break;
+            }
+            batch.clear();
+        }
+    }
+    if (!batch.empty()) {
+        queue.push(std::move(batch));
+    }
+    queue.finish();
+}
+
 } // namespace
 
 PictureIndex::PictureIndex(std::unique_ptr<Database> database) : database_(std::move(database)) {}
@@ -438,10 +579,7 @@ bool PictureIndex::refreshFolder(std::string_view folder, const std::atomic<bool
     if (d.damaged || !isFolder(folder)) {
         return false;
     }
-    // In byte order, the order the database returns its rows in, so that the
-    // two lists are merged in one walk.
-    TextArray names = pictureNames(folder);
-    std::sort(names.begin(), names.end());
+    const TextArray names = pictureNames(folder);
 
     std::int64_t folderId = 0;
     std::vector<KnownPicture> known;
@@ -467,8 +605,7 @@ bool PictureIndex::refreshFolder(std::string_view folder, const std::atomic<bool
         changed = changed || outcome == SQLITE_OK;
         return outcome;
     };
-    const auto write = [&](std::string_view name, const FileStamp& stamp,
-                           const std::optional<GenerationParameters>& parameters) {
+    const auto write = [&](std::string_view name, const Reading& reading) {
         int outcome = batch.begin();
         if (outcome == SQLITE_OK && folderId == 0) {
             Run run(d.addFolder);
@@ -480,21 +617,17 @@ bool PictureIndex::refreshFolder(std::string_view folder, const std::atomic<bool
         if (outcome != SQLITE_OK) {
             return outcome;
         }
-        static const GenerationParameters kNone;
-        const GenerationParameters& p = parameters ? *parameters : kNone;
-        const Text fields = encodeFields(p.fields);
         Run run(d.writePicture);
         run.bind(1, folderId);
         run.bind(2, name);
-        run.bind(3, static_cast<std::int64_t>(stamp.size));
-        run.bind(4, stamp.modified);
-        run.bind(5, std::int64_t{parameters.has_value()});
+        run.bind(3, static_cast<std::int64_t>(reading.stamp.size));
+        run.bind(4, reading.stamp.modified);
+        run.bind(5, std::int64_t{reading.hasParameters});
         // By its number: reordering the enum needs kSchemaVersion raised.
-        run.bind(6, static_cast<std::int64_t>(p.source));
-        run.bind(7, p.prompt);
-        run.bind(8, p.negativePrompt);
-        run.bind(9, fields);
-        run.bind(10, p.raw);
+        run.bind(6, static_cast<std::int64_t>(reading.source));
+        for (int part = 0; part < 4; ++part) {
+            run.bind(7 + part, reading.text(static_cast<std::size_t>(part)));
+        }
         const int stepped = run.step();
         outcome = stepped == SQLITE_DONE ? batch.written() : stepped;
         changed = changed || outcome == SQLITE_OK;
@@ -503,7 +636,7 @@ bool PictureIndex::refreshFolder(std::string_view folder, const std::atomic<bool
 
     // Files gone are known before any is read: forget them first, so that a
     // stopped pass drops them too.
-    std::vector<std::pair<const Text*, const KnownPicture*>> listed;
+    Listed listed;
     listed.reserve(names.size());
     auto row = known.begin();
     for (const Text& name : names) {
@@ -520,20 +653,32 @@ bool PictureIndex::refreshFolder(std::string_view folder, const std::atomic<bool
         result = forget(row->id);
     }
 
-    for (const auto& [name, picture] : listed) {
-        if (result != SQLITE_OK || (stop != nullptr && stop->load(std::memory_order_relaxed))) {
-            break;
-        }
-        const Text path = joinTexts(folder, kPathSeparator, *name);
-        // Taken before reading: a file written meanwhile reads as changed next time.
-        const std::optional<FileStamp> stamp = fileStamp(path);
-        if (!stamp) {
-            if (picture != nullptr) {
+    // One thread reads the pictures while this one writes what it read: each
+    // mostly waits on the system, the reading on the files and the writing
+    // on the database.
+    const std::unique_ptr<OpenedFolder> opened = openFolder(folder);
+    ReadingQueue queue(opened ? kReaders : 0);
+    std::vector<std::thread> readers;
+    for (std::size_t first = 0; opened && first < kReaders; ++first) {
+        readers.emplace_back([&, first] { readPictures(*opened, listed, first, stop, queue); });
+    }
+    std::vector<Reading> readings;
+    while (result == SQLITE_OK && queue.pop(readings)) {
+        for (Reading& reading : readings) {
+            const auto& [name, picture] = listed[reading.listed];
+            if (reading.gone) {
                 result = forget(picture->id); // gone since the listing
+            } else {
+                result = write(*name, reading);
             }
-        } else if (picture == nullptr || picture->stamp != *stamp) {
-            result = write(*name, *stamp, readGenerationParametersOfFile(path));
+            if (result != SQLITE_OK) {
+                break;
+            }
         }
+    }
+    queue.abandon();
+    for (std::thread& reader : readers) {
+        reader.join();
     }
     if (result == SQLITE_OK) {
         result = batch.commit();

@@ -110,6 +110,38 @@ void closeSearch(FileSearch& search) {
     search.state_.reset();
 }
 
+namespace {
+
+// The next entry that passes the filter, as a GBK name; false when none is left.
+bool nextName(platform::EntryListing& listing, SearchFilter filter, Text& name) {
+    platform::FolderEntry entry;
+    while (listing.next(entry)) {
+        if (entry.isFolder != (filter == SearchFilter::Folders)) {
+            continue;
+        }
+        // A name the GBK texts cannot carry could not be opened again by name.
+        if (auto text = textFromFileSystemName(entry.name); text && !text->empty()) {
+            name = std::move(*text);
+            return true;
+        }
+    }
+    return false;
+}
+
+} // namespace
+
+TextArray findFilesUnordered(std::string_view pattern) {
+    TextArray names;
+    if (pattern.empty()) {
+        return names;
+    }
+    const auto listing = platform::listEntries(pattern, platform::ListingOrder::Unordered);
+    for (Text name; listing && nextName(*listing, SearchFilter::Files, name);) {
+        names.push_back(std::move(name));
+    }
+    return names;
+}
+
 Text findFile(std::string_view pattern, SearchFilter filter, FileSearch& search) {
     if (!pattern.empty()) {
         closeSearch(search);
@@ -123,15 +155,8 @@ Text findFile(std::string_view pattern, SearchFilter filter, FileSearch& search)
         return {};
     }
 
-    platform::FolderEntry entry;
-    while (search.state_->listing->next(entry)) {
-        if (entry.isFolder != (filter == SearchFilter::Folders)) {
-            continue;
-        }
-        // A name the GBK texts cannot carry could not be opened again by name.
-        if (auto text = textFromFileSystemName(entry.name); text && !text->empty()) {
-            return *text;
-        }
+    if (Text name; nextName(*search.state_->listing, filter, name)) {
+        return name;
     }
     closeSearch(search);
     return {};

@@ -34,6 +34,11 @@ private:
 Text findFile(std::string_view pattern, SearchFilter filter, FileSearch& search);
 void closeSearch(FileSearch& search);
 
+// Every name findFile would give for pattern with the files filter, in the
+// order the file system keeps them: for a caller that orders them its own
+// way and need not pay for sorting them first.
+TextArray findFilesUnordered(std::string_view pattern);
+
 // Whether name matches pattern: "*" any run of characters, "?" one character,
 // ASCII letters without regard to case. Both are UTF-8; characters are code points.
 bool wildcardMatches(std::string_view pattern, std::string_view name);

@@ -95,4 +95,18 @@ std::optional<FileStamp> fileStamp(std::string_view path) {
     return platform::readFileStamp(path);
 }
 
+std::unique_ptr<OpenedFile> openFile(std::string_view path) {
+    if (path.empty()) {
+        return nullptr;
+    }
+    return platform::openRegularFile(path);
+}
+
+std::unique_ptr<OpenedFolder> openFolder(std::string_view path) {
+    if (path.empty()) {
+        return nullptr;
+    }
+    return platform::openFolderForReading(path);
+}
+
 } // namespace dedidore

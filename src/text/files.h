@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <initializer_list>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -89,5 +90,38 @@ struct FileStamp {
 // The stamp of the entry of exactly that name, or nullopt when there is none
 // or it is a folder.
 std::optional<FileStamp> fileStamp(std::string_view path);
+
+// A file open for reading parts of it, for a reader that looks at the start
+// of many files: one open and one read of each, and its stamp without a
+// second look-up of its name.
+class OpenedFile {
+public:
+    virtual ~OpenedFile() = default;
+    // The stamp as fileStamp gives it, taken when the file was opened.
+    virtual FileStamp stamp() const = 0;
+    // Up to length bytes from offset into out; the number read, fewer only at
+    // the end of the file as it was when opened (bytes written since are not
+    // read). nullopt when reading fails.
+    virtual std::optional<std::size_t> readAt(std::uint64_t offset, char* out,
+                                              std::size_t length) = 0;
+};
+
+// The regular file of exactly that name, opened for reading; nullptr when
+// there is none or it cannot be opened. Never waits: a pipe or a device is
+// refused as readFile refuses it.
+std::unique_ptr<OpenedFile> openFile(std::string_view path);
+
+// A folder held open, so that many of its files are opened by name without
+// the folder's own path being looked up again for each.
+class OpenedFolder {
+public:
+    virtual ~OpenedFolder() = default;
+    // openFile and fileStamp of the entry of that bare name in the folder.
+    virtual std::unique_ptr<OpenedFile> openFile(std::string_view name) = 0;
+    virtual std::optional<FileStamp> fileStamp(std::string_view name) = 0;
+};
+
+// nullptr when path names no folder that can be read.
+std::unique_ptr<OpenedFolder> openFolder(std::string_view path);
 
 } // namespace dedidore

@@ -61,6 +61,13 @@ bool deleteFile(std::string_view path);
 // Deletes the folder when it is empty. path is not empty.
 bool deleteEmptyFolder(std::string_view path);
 
+// A regular file opened for reading parts of it (openFile in files.h). path
+// is not empty.
+std::unique_ptr<OpenedFile> openRegularFile(std::string_view path);
+
+// A folder held open for openFolder in files.h. path is not empty.
+std::unique_ptr<OpenedFolder> openFolderForReading(std::string_view path);
+
 enum class EntryKind { Missing, File, Folder };
 
 // What the entry of exactly that name is, following symbolic links; anything
@@ -87,6 +94,9 @@ public:
 // "*" and "?" (matched by wildcardMatches); without wildcards it names one
 // entry. nullptr when nothing can match: a name that does not convert, an
 // empty last component, a folder that cannot be read or a missing entry.
-std::unique_ptr<EntryListing> listEntries(std::string_view pattern);
+// Unordered, the entries come in whatever order the file system keeps them.
+enum class ListingOrder { Names, Unordered };
+std::unique_ptr<EntryListing> listEntries(std::string_view pattern,
+                                          ListingOrder order = ListingOrder::Names);
 
 } // namespace dedidore::platform

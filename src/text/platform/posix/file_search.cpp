@@ -33,7 +33,8 @@ bool exists(const std::string& path) {
 // folder read the same on every system and not in the file system's hash order.
 class DirectoryListing : public EntryListing {
 public:
-    DirectoryListing(DIR* directory, std::string folder, std::string_view pattern)
+    DirectoryListing(DIR* directory, std::string folder, std::string_view pattern,
+                     ListingOrder order)
         : folder_(std::move(folder)) {
         while (dirent* found = ::readdir(directory)) {
             const std::string_view name(found->d_name);
@@ -45,6 +46,13 @@ public:
             names_.append(name);
         }
         ::closedir(directory);
+        if (order == ListingOrder::Unordered) {
+            order_.resize(entries_.size());
+            for (std::uint32_t i = 0; i < order_.size(); ++i) {
+                order_[i] = i;
+            }
+            return;
+        }
         std::vector<std::string_view> names;
         names.reserve(entries_.size());
         for (const Entry& entry : entries_) {
@@ -112,7 +120,7 @@ private:
 
 } // namespace
 
-std::unique_ptr<EntryListing> listEntries(std::string_view pattern) {
+std::unique_ptr<EntryListing> listEntries(std::string_view pattern, ListingOrder order) {
     const auto native = fileSystemName(pattern);
     if (!native) {
         return nullptr;
@@ -133,7 +141,7 @@ std::unique_ptr<EntryListing> listEntries(std::string_view pattern) {
     if (directory == nullptr) {
         return nullptr;
     }
-    return std::make_unique<DirectoryListing>(directory, std::move(folder), last);
+    return std::make_unique<DirectoryListing>(directory, std::move(folder), last, order);
 }
 
 } // namespace dedidore::platform

@@ -82,7 +82,8 @@ private:
 
 } // namespace
 
-std::unique_ptr<EntryListing> listEntries(std::string_view pattern) {
+// The file system's own order is the one asked for either way.
+std::unique_ptr<EntryListing> listEntries(std::string_view pattern, ListingOrder /*order*/) {
     const auto wide = widePath(pattern);
     if (!wide) {
         return nullptr;
