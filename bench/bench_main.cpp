@@ -9,6 +9,7 @@
 #include <map>
 #include <string>
 
+#include "bench_data.h"
 #include "bench_pairs.h"
 #include "ui/widgets/application.h"
 
@@ -48,7 +49,7 @@ void printTable(const std::map<std::string, double>& times) {
             continue;
         }
         const double ratio = ours->second / base->second;
-        std::printf("| %s | %.3f | %.3f | %.2f× | ≤ %.1f× | %s |\n", pair.title.c_str(),
+        std::printf("| %s | %.3f | %.3f | %.3g× | ≤ %.3g× | %s |\n", pair.title.c_str(),
                     ours->second, base->second, ratio, pair.target,
                     ratio <= pair.target ? "yes" : "no");
     }
@@ -75,6 +76,10 @@ const std::vector<Pair>& pairs() {
         {"renameCategory", "rename a category, 2 MB database, vs. one atomic write", 2.0},
         {"moveTag", "move a tag, 2 MB database, vs. one atomic write", 2.0},
         {"pictureIndex", "picture index from nothing, 100 000 PNGs, vs. reading each to IDAT", 1.5},
+        {"indexedListing",
+         "listing by names and embedded prompts, 100 000 indexed PNGs, vs. by names only", 1.5},
+        {"shownParameters", "parameters of the picture shown, vs. its display (1024 × 1536 PNG)",
+         0.01},
     };
     return table;
 }
@@ -85,6 +90,10 @@ int main(int argc, char** argv) {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) {
         qputenv("QT_QPA_PLATFORM", "offscreen");
     }
+    // The windows measured here index their pictures into the cache folder:
+    // a scratch one, never the user's.
+    qputenv("XDG_CACHE_HOME",
+            QByteArray::fromStdString(dedidore::bench::scratchFolder() + "/cache"));
     QApplication app(argc, argv);
     dedidore::setUpApplication(app);
     for (int i = 1; i < argc; ++i) {

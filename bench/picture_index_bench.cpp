@@ -1,18 +1,23 @@
-// Indexing a folder of 100 000 PNG files from nothing, each with a web UI's
-// "parameters" text, against a bare loop that opens each file and reads its
-// chunks up to the image data.
+// The generation parameters pictures carry: indexing 100 000 PNG files from
+// nothing against a bare loop that reads each up to its image data; listing
+// for a tag by names and embedded prompts against today's listing by names
+// only; and reading the parameters of the picture shown against its display.
+#include <QImage>
+#include <QPainter>
 #include <benchmark/benchmark.h>
 #include <cstdint>
 #include <dirent.h>
 #include <fcntl.h>
 #include <unistd.h>
-#include <zlib.h>
 
 #include "bench_data.h"
 #include "bench_pairs.h"
 #include "pictures/picture_index.h"
+#include "store/image_listing.h"
+#include "support/png_chunks.h"
 #include "text/encoding.h"
 #include "text/files.h"
+#include "ui/picture/picture_box.h"
 
 namespace dedidore::bench {
 
@@ -23,76 +28,65 @@ const char* const kWords[] = {
     "1girl",    "solo",  "long hair",      "smile",      "blue eyes",
     "outdoors", "dress", "school uniform", "short hair", "looking at viewer"};
 
-void appendBigEndian(std::string& out, std::uint32_t value) {
-    for (int shift = 24; shift >= 0; shift -= 8) {
-        out += static_cast<char>((value >> shift) & 0xFF);
-    }
+// The text a web UI writes into its pictures.
+std::string webUiParameters(const std::string& prompt, int seed) {
+    return prompt +
+           ", masterpiece, best quality, highly detailed, soft lighting, depth of field\n"
+           "Negative prompt: lowres, bad anatomy, bad hands, text, error, missing fingers, extra "
+           "digit, fewer digits, cropped, worst quality, low quality, jpeg artifacts, signature, "
+           "watermark, blurry\n"
+           "Steps: 28, Sampler: DPM++ 2M Karras, CFG scale: 7, Seed: " +
+           std::to_string(seed) +
+           ", Size: 512x768, Model hash: 6ce0161689, Model: anything-v5, Denoising strength: 0.5, "
+           "Clip skip: 2, Hires upscale: 2, Hires upscaler: Latent, Version: v1.6.0";
 }
 
-std::string chunk(std::string_view type, std::string_view data) {
-    std::string out;
-    appendBigEndian(out, static_cast<std::uint32_t>(data.size()));
-    const std::size_t start = out.size();
-    out += type;
-    out += data;
-    appendBigEndian(
-        out, static_cast<std::uint32_t>(crc32(0, reinterpret_cast<const Bytef*>(out.data() + start),
-                                              static_cast<uInt>(out.size() - start))));
-    return out;
-}
-
-// A small picture as a web UI saves it: its text before a tiny image.
-std::string picture(const std::string& prompt, int seed) {
-    const std::string parameters =
-        prompt +
-        ", masterpiece, best quality, highly detailed, soft lighting, depth of field\n"
-        "Negative prompt: lowres, bad anatomy, bad hands, text, error, missing fingers, extra "
-        "digit, fewer digits, cropped, worst quality, low quality, jpeg artifacts, signature, "
-        "watermark, blurry\n"
-        "Steps: 28, Sampler: DPM++ 2M Karras, CFG scale: 7, Seed: " +
-        std::to_string(seed) +
-        ", Size: 512x768, Model hash: 6ce0161689, Model: anything-v5, Denoising strength: 0.5, "
-        "Clip skip: 2, Hires upscale: 2, Hires upscaler: Latent, Version: v1.6.0";
-    std::string out = "\x89PNG\r\n\x1A\n";
-    out += chunk("IHDR", std::string_view("\0\0\0\1\0\0\0\1\x08\0\0\0\0", 13));
-    out += chunk("tEXt", "parameters" + std::string(1, '\0') + parameters);
-    out += chunk("IDAT", std::string_view("\x78\x9C\x63\x68\x00\x00\x00\x82\x00\x81", 10));
-    out += chunk("IEND", "");
-    return out;
-}
-
-struct IndexData {
-    std::string folder = makeFolder("index-pictures");
+// A program folder whose reference folder and second folder hold 50 000
+// small pictures each, all with their parameters: half named by their prompt,
+// half by a counter and seed as the web UIs name them.
+struct PictureFolders {
+    std::string runDirectory = makeFolder("index-run");
+    std::string reference = makeFolder("index-run/" + gbk("参考图"));
+    std::string second = makeFolder("index-second");
     std::string databaseFolder = makeFolder("index-database");
-    int runs = 0;
+    int databases = 0;
 
-    IndexData() {
+    PictureFolders() {
         for (int i = 0; i < kPictures; ++i) {
             const std::string prompt = std::string(kWords[i % 10]) + ", " + kWords[(i / 10) % 10] +
                                        ", " + kWords[(i / 100) % 10];
-            writeBytes(folder + "/" + prompt + " s-" + std::to_string(i) + ".png",
-                       picture(prompt, i));
+            char counter[16];
+            std::snprintf(counter, sizeof counter, "%05d-", i / 2);
+            const std::string name =
+                i % 2 == 0 ? prompt + " s-" + std::to_string(i) : counter + std::to_string(i);
+            writeBytes((i < kPictures / 2 ? reference : second) + "/" + name + ".png",
+                       test::png({test::tEXt("parameters", webUiParameters(prompt, i))}));
         }
+    }
+
+    std::string newDatabase() {
+        return databaseFolder + "/pictures" + std::to_string(databases++) + ".sqlite";
     }
 };
 
-IndexData& data() {
-    static auto* index = new IndexData;
-    return *index;
+PictureFolders& folders() {
+    static auto* made = new PictureFolders;
+    return *made;
 }
 
 void indexOurs(benchmark::State& state) {
-    IndexData& pictures = data();
+    PictureFolders& pictures = folders();
     for (auto _ : state) {
         // A new file each time: the index is built from nothing.
-        const std::string database =
-            pictures.databaseFolder + "/pictures" + std::to_string(pictures.runs++) + ".sqlite";
+        const std::string database = pictures.newDatabase();
         auto index = PictureIndex::open(database);
         if (index == nullptr) {
             state.SkipWithError("no index");
             return;
         }
-        benchmark::DoNotOptimize(index->refreshFolder(pictures.folder));
+        for (const std::string& folder : {pictures.reference, pictures.second}) {
+            benchmark::DoNotOptimize(index->refreshFolder(folder));
+        }
         index.reset();
         state.PauseTiming();
         removeFile(database);
@@ -105,41 +99,121 @@ std::uint32_t bigEndianAt(const unsigned char* bytes) {
            (std::uint32_t{bytes[2]} << 8) | bytes[3];
 }
 
-// The bare cost: enumerate the folder and, for each PNG, read from its start
-// as far as the first IDAT chunk, summing the text bytes met on the way; no
-// parsing of the text, nothing stored.
+// The bare cost: enumerate each folder and, for each PNG, read from its
+// start as far as the first IDAT chunk, summing the text bytes met on the
+// way; no parsing of the text, nothing stored, one thread.
 void indexBaseline(benchmark::State& state) {
-    IndexData& pictures = data();
-    const std::string folder = *fileSystemName(pictures.folder) + "/";
+    PictureFolders& pictures = folders();
     std::string buffer(64 * 1024, '\0');
     auto* bytes = reinterpret_cast<unsigned char*>(buffer.data());
     for (auto _ : state) {
         std::size_t textBytes = 0;
-        DIR* directory = ::opendir(folder.c_str());
-        while (dirent* entry = ::readdir(directory)) {
-            const std::string_view name(entry->d_name);
-            if (name.size() < 4 || name.substr(name.size() - 4) != ".png") {
-                continue;
-            }
-            const int file = ::open((folder + entry->d_name).c_str(), O_RDONLY);
-            if (file < 0) {
-                continue;
-            }
-            const ssize_t length = ::read(file, bytes, buffer.size());
-            ::close(file);
-            for (ssize_t at = 8; length > 0 && at + 8 <= length;) {
-                const std::uint32_t size = bigEndianAt(bytes + at);
-                if (buffer.compare(static_cast<std::size_t>(at) + 4, 4, "IDAT") == 0) {
-                    break;
+        for (const std::string& gbkFolder : {pictures.reference, pictures.second}) {
+            const std::string folder = *fileSystemName(gbkFolder) + "/";
+            DIR* directory = ::opendir(folder.c_str());
+            while (dirent* entry = ::readdir(directory)) {
+                const std::string_view name(entry->d_name);
+                if (name.size() < 4 || name.substr(name.size() - 4) != ".png") {
+                    continue;
                 }
-                if (buffer.compare(static_cast<std::size_t>(at) + 4, 4, "tEXt") == 0) {
-                    textBytes += size;
+                const int file = ::open((folder + entry->d_name).c_str(), O_RDONLY);
+                if (file < 0) {
+                    continue;
                 }
-                at += 12 + static_cast<ssize_t>(size);
+                const ssize_t length = ::read(file, bytes, buffer.size());
+                ::close(file);
+                for (ssize_t at = 8; length > 0 && at + 8 <= length;) {
+                    const std::uint32_t size = bigEndianAt(bytes + at);
+                    if (buffer.compare(static_cast<std::size_t>(at) + 4, 4, "IDAT") == 0) {
+                        break;
+                    }
+                    if (buffer.compare(static_cast<std::size_t>(at) + 4, 4, "tEXt") == 0) {
+                        textBytes += size;
+                    }
+                    at += 12 + static_cast<ssize_t>(size);
+                }
             }
+            ::closedir(directory);
         }
-        ::closedir(directory);
         benchmark::DoNotOptimize(textBytes);
+    }
+}
+
+// Both folders indexed, and their prompts taken as the window takes them
+// after each refresh.
+struct IndexedPrompts {
+    EmbeddedPrompts reference;
+    EmbeddedPrompts second;
+    IndexedPrompts() {
+        PictureFolders& pictures = folders();
+        auto index = PictureIndex::open(pictures.newDatabase());
+        if (index != nullptr) {
+            index->refreshFolder(pictures.reference);
+            index->refreshFolder(pictures.second);
+            reference = index->prompts(pictures.reference);
+            second = index->prompts(pictures.second);
+        }
+    }
+};
+
+const IndexedPrompts& prompts() {
+    static const auto* taken = new IndexedPrompts;
+    return *taken;
+}
+
+const std::string kKey = "blue eyes";
+
+void indexedListingOurs(benchmark::State& state) {
+    const PictureFolders& pictures = folders();
+    const IndexedPrompts& indexed = prompts();
+    if (indexed.reference.size() + indexed.second.size() != kPictures) {
+        state.SkipWithError("not everything indexed");
+        return;
+    }
+    for (auto _ : state) {
+        benchmark::DoNotOptimize(listReferenceImages(pictures.runDirectory, pictures.second, kKey,
+                                                     &indexed.reference, &indexed.second));
+    }
+}
+
+void indexedListingBaseline(benchmark::State& state) {
+    const PictureFolders& pictures = folders();
+    for (auto _ : state) {
+        benchmark::DoNotOptimize(listReferenceImages(pictures.runDirectory, pictures.second, kKey));
+    }
+}
+
+// A picture as a web UI saves it, 1024 × 1536, its parameters after the header.
+const std::string& shownPicture() {
+    static const std::string path = [] {
+        const std::string png = noisePng(1024, 1536);
+        const std::size_t afterHeader = 8 + 25;
+        const std::string parameters = test::tEXt("parameters", webUiParameters(kWords[4], 1));
+        const std::string file = makeFolder("shown") + "/00012-1234567.png";
+        writeBytes(file, png.substr(0, afterHeader) + parameters + png.substr(afterHeader));
+        return file;
+    }();
+    return path;
+}
+
+// What the window does for the parameters once the picture is shown: read
+// them from the bytes the picture box holds.
+void shownParametersOurs(benchmark::State& state) {
+    const std::string bytes = readFile(shownPicture());
+    for (auto _ : state) {
+        benchmark::DoNotOptimize(readGenerationParameters(bytes));
+    }
+}
+
+// The display itself: read the file, decode, paint it into the box.
+void shownParametersBaseline(benchmark::State& state) {
+    PictureBox box(QColor(240, 240, 240), true);
+    box.resize(328, 384);
+    QImage canvas(box.size(), QImage::Format_ARGB32_Premultiplied);
+    for (auto _ : state) {
+        box.setPicture(readFile(shownPicture()));
+        QPainter painter(&canvas);
+        box.render(&painter);
     }
 }
 
@@ -152,6 +226,18 @@ const bool registered = [] {
         ->Unit(benchmark::kMillisecond)
         ->UseRealTime()
         ->Iterations(1);
+    benchmark::RegisterBenchmark("indexedListing/ours", indexedListingOurs)
+        ->Unit(benchmark::kMillisecond)
+        ->UseRealTime();
+    benchmark::RegisterBenchmark("indexedListing/baseline", indexedListingBaseline)
+        ->Unit(benchmark::kMillisecond)
+        ->UseRealTime();
+    benchmark::RegisterBenchmark("shownParameters/ours", shownParametersOurs)
+        ->Unit(benchmark::kMicrosecond)
+        ->UseRealTime();
+    benchmark::RegisterBenchmark("shownParameters/baseline", shownParametersBaseline)
+        ->Unit(benchmark::kMicrosecond)
+        ->UseRealTime();
     return true;
 }();
 

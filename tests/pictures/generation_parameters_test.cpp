@@ -5,86 +5,35 @@
 #include <gtest/gtest.h>
 #include <initializer_list>
 #include <string>
-#include <zlib.h>
 
 #include "support/gbk_literal.h"
+#include "support/png_chunks.h"
 #include "support/temp_folder.h"
 
 namespace dedidore {
 namespace {
 
+using test::bigEndian;
+using test::deflated;
 using test::gbk;
+using test::iTXt;
+using test::png;
+using test::pngChunk;
+using test::pngEnd;
+using test::pngStart;
+using test::tEXt;
+using test::zTXt;
 using Fields = std::vector<std::pair<Text, Text>>;
 using Source = GenerationParameters::Source;
 
 // --- PNG bytes --------------------------------------------------------------
-
-std::string bigEndian(std::uint32_t value, int bytes) {
-    std::string out;
-    for (int shift = 8 * (bytes - 1); shift >= 0; shift -= 8) {
-        out += static_cast<char>((value >> shift) & 0xFF);
-    }
-    return out;
-}
-
-std::string chunk(std::string_view type, std::string_view data) {
-    const std::string body = std::string(type) + std::string(data);
-    const auto crc =
-        crc32(0, reinterpret_cast<const Bytef*>(body.data()), static_cast<uInt>(body.size()));
-    return bigEndian(static_cast<std::uint32_t>(data.size()), 4) + body +
-           bigEndian(static_cast<std::uint32_t>(crc), 4);
-}
 
 // A chunk whose length field says length, whatever follows.
 std::string chunkClaiming(std::uint32_t length, std::string_view type) {
     return bigEndian(length, 4) + std::string(type) + "data";
 }
 
-std::string deflated(std::string_view text) {
-    uLongf size = compressBound(static_cast<uLong>(text.size()));
-    std::string out(size, '\0');
-    compress2(reinterpret_cast<Bytef*>(out.data()), &size,
-              reinterpret_cast<const Bytef*>(text.data()), static_cast<uLong>(text.size()), 9);
-    out.resize(size);
-    return out;
-}
-
 const std::string kZero(1, '\0');
-
-std::string tEXt(std::string_view keyword, std::string_view text) {
-    return chunk("tEXt", std::string(keyword) + kZero + std::string(text));
-}
-
-std::string zTXt(std::string_view keyword, std::string_view text) {
-    return chunk("zTXt", std::string(keyword) + kZero + kZero + deflated(text));
-}
-
-// Language "en", translated keyword "x": fields a reader must step over.
-std::string iTXt(std::string_view keyword, std::string_view utf8, bool compressed) {
-    return chunk("iTXt", std::string(keyword) + kZero + (compressed ? "\1" : kZero) + kZero + "en" +
-                             kZero + "x" + kZero +
-                             (compressed ? deflated(utf8) : std::string(utf8)));
-}
-
-const std::string kSignature("\x89PNG\r\n\x1A\n", 8);
-
-std::string pngStart() {
-    // 1 x 1, 8-bit grey.
-    return kSignature +
-           chunk("IHDR", bigEndian(1, 4) + bigEndian(1, 4) + std::string("\x08\0\0\0\0", 5));
-}
-
-std::string pngEnd() {
-    return chunk("IDAT", deflated(std::string(2, '\0'))) + chunk("IEND", "");
-}
-
-std::string png(std::initializer_list<std::string> chunks) {
-    std::string out = pngStart();
-    for (const auto& c : chunks) {
-        out += c;
-    }
-    return out + pngEnd();
-}
 
 // --- JPEG bytes -------------------------------------------------------------
 
@@ -304,14 +253,16 @@ TEST(PngTextChunks, UnreadableChunksGiveNothing) {
         {"inflating beyond 1 MB", png({zTXt("parameters", oneMegabyte + "a")}), false},
         {"a zip bomb", png({zTXt("parameters", std::string(std::size_t{16} << 20, 'a'))}), false},
         {"a cut deflate stream",
-         png({chunk("zTXt", "parameters" + kZero + kZero + deflated(kParameters).substr(0, 20))}),
+         png({pngChunk("zTXt",
+                       "parameters" + kZero + kZero + deflated(kParameters).substr(0, 20))}),
          false},
         {"an unknown compression method",
-         png({chunk("zTXt", "parameters" + kZero + "\1" + deflated(kParameters))}), false},
-        {"no zero byte after the keyword", png({chunk("tEXt", "parameters")}), false},
-        {"an iTXt without its language fields", png({chunk("iTXt", "parameters" + kZero)}), false},
+         png({pngChunk("zTXt", "parameters" + kZero + "\1" + deflated(kParameters))}), false},
+        {"no zero byte after the keyword", png({pngChunk("tEXt", "parameters")}), false},
+        {"an iTXt without its language fields", png({pngChunk("iTXt", "parameters" + kZero)}),
+         false},
         {"after the image data",
-         pngStart() + chunk("IDAT", "") + tEXt("parameters", kParameters) + chunk("IEND", ""),
+         pngStart() + pngChunk("IDAT", "") + tEXt("parameters", kParameters) + pngChunk("IEND", ""),
          false},
         {"after a chunk claiming 4 GB",
          pngStart() + chunkClaiming(0xFFFFFFF0u, "zzZz") + tEXt("parameters", kParameters), false},
@@ -328,7 +279,7 @@ TEST(PngTextChunks, UnreadableChunksGiveNothing) {
 
 TEST(PngTextChunks, OtherChunksBeforeTheTextAreSkipped) {
     const auto found =
-        readGenerationParameters(png({chunk("iCCP", std::string(100000, 'x')),
+        readGenerationParameters(png({pngChunk("iCCP", std::string(100000, 'x')),
                                       tEXt("Software", "x"), tEXt("parameters", kParameters)}));
     expectKParameters(found);
 }
@@ -656,7 +607,7 @@ protected:
 };
 
 TEST_F(ParametersOfFile, ReadsWhatTheBytesGive) {
-    const std::string bigSkipped = chunk("zzZz", std::string(300000, 'x'));
+    const std::string bigSkipped = pngChunk("zzZz", std::string(300000, 'x'));
     const std::string pictures[] = {
         png({tEXt("parameters", kParameters)}),
         // The text beyond the first 64 KB, after a large chunk that is skipped.

@@ -4,7 +4,6 @@
 #include "pictures/picture_index.h"
 
 #include <sqlite3.h>
-#include <zlib.h>
 
 #include <chrono>
 #include <cstdint>
@@ -19,6 +18,7 @@
 
 #include "store/image_listing.h"
 #include "support/gbk_literal.h"
+#include "support/png_chunks.h"
 #include "support/temp_folder.h"
 #include "text/files.h"
 
@@ -35,37 +35,13 @@ using test::TempFolder;
 
 namespace fs = std::filesystem;
 
-void appendBigEndian(std::string& out, std::uint32_t value) {
-    for (int shift = 24; shift >= 0; shift -= 8) {
-        out += static_cast<char>((value >> shift) & 0xFF);
-    }
-}
-
-std::string chunk(std::string_view type, std::string_view data) {
-    std::string out;
-    appendBigEndian(out, static_cast<std::uint32_t>(data.size()));
-    const std::string body = std::string(type) + std::string(data);
-    out += body;
-    appendBigEndian(out,
-                    static_cast<std::uint32_t>(crc32(0, reinterpret_cast<const Bytef*>(body.data()),
-                                                     static_cast<uInt>(body.size()))));
-    return out;
-}
-
 // A 1 × 1 grey PNG with the given tEXt chunks (keyword, text) before its image data.
 std::string png(std::initializer_list<std::pair<std::string_view, std::string_view>> texts) {
-    std::string out = "\x89PNG\r\n\x1A\n";
-    out += chunk("IHDR", std::string_view("\0\0\0\1\0\0\0\1\x08\0\0\0\0", 13));
+    std::string out = test::pngStart();
     for (const auto& [keyword, text] : texts) {
-        out += chunk("tEXt", std::string(keyword) + '\0' + std::string(text));
+        out += test::tEXt(keyword, text);
     }
-    const Bytef row[2] = {0, 0x80}; // filter byte, one pixel
-    Bytef packed[64];
-    uLongf packedSize = sizeof packed;
-    compress(packed, &packedSize, row, sizeof row);
-    out += chunk("IDAT", std::string_view(reinterpret_cast<const char*>(packed), packedSize));
-    out += chunk("IEND", "");
-    return out;
+    return out + test::pngEnd();
 }
 
 std::string utf8(std::u8string_view text) {
