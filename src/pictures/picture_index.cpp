@@ -441,8 +441,8 @@ struct Reading {
     }
 };
 
-// Batches of readings from the reading thread to the writing one. It holds a
-// few batches at most, so a slow writer holds the reader back rather than
+// Batches of readings from the reading threads to the writing one. It holds a
+// few batches at most, so a slow writer holds the readers back rather than
 // letting the readings fill the memory.
 class ReadingQueue {
 public:
@@ -466,7 +466,7 @@ public:
             changed_.notify_all();
         }
     }
-    // False when the reader finished and every batch was taken.
+    // False when every reader finished and every batch was taken.
     bool pop(std::vector<Reading>& batch) {
         std::unique_lock lock(mutex_);
         changed_.wait(lock, [&] { return readers_ == 0 || !batches_.empty(); });
@@ -494,8 +494,9 @@ private:
     bool abandoned_ = false;
 };
 
-// The reading thread: the parameters of each listed picture that is new or
-// whose stamp changed; a known picture that is gone is reported as such.
+// A reading thread, over every kReaders-th picture from first: the
+// parameters of each that is new or whose stamp changed; a known picture
+// that is gone is reported as such.
 void readPictures(OpenedFolder& folder, const Listed& listed, std::size_t first,
                   const std::atomic<bool>* stop, ReadingQueue& queue) {
     constexpr std::size_t kBatch = 64;
@@ -653,9 +654,8 @@ bool PictureIndex::refreshFolder(std::string_view folder, const std::atomic<bool
         result = forget(row->id);
     }
 
-    // One thread reads the pictures while this one writes what it read: each
-    // mostly waits on the system, the reading on the files and the writing
-    // on the database.
+    // Threads read the pictures while this one writes what they read: most
+    // of either is time in the system, opening files and writing pages.
     const std::unique_ptr<OpenedFolder> opened = openFolder(folder);
     ReadingQueue queue(opened ? kReaders : 0);
     std::vector<std::thread> readers;

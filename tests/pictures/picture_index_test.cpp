@@ -11,6 +11,7 @@
 #include <fstream>
 #include <gtest/gtest.h>
 #include <set>
+#include <thread>
 #include <unordered_map>
 #ifndef _WIN32
 #include <sys/stat.h>
@@ -314,6 +315,52 @@ TEST_F(PictureIndexTest, AStopFlagAlreadySetReadsNothing) {
     EXPECT_TRUE(index->refreshFolder(folder, &stop));
     EXPECT_EQ(index->prompts(folder).size(), 5u);
 }
+
+TEST_F(PictureIndexTest, EveryPictureKeepsItsOwnPromptWhenAPassIsStoppedHalfWayAndThenFinished) {
+    // More pictures than the readers hand over at once and than one
+    // transaction holds, each with a prompt of its own.
+    constexpr int kCount = 2500;
+    for (int i = 0; i < kCount; ++i) {
+        putFile(picture(std::to_string(i) + ".png"), webUi("prompt " + std::to_string(i)));
+    }
+    const auto expectOwnPrompts = [&](const Prompts& prompts) {
+        for (const auto& [name, prompt] : prompts) {
+            EXPECT_EQ("prompt " + name.substr(0, name.size() - 4), prompt) << name;
+        }
+    };
+    auto index = openIndex();
+    ASSERT_NE(index, nullptr);
+    std::atomic<bool> stop = false;
+    std::thread stopper([&] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        stop = true;
+    });
+    index->refreshFolder(folder, &stop);
+    stopper.join();
+    expectOwnPrompts(index->prompts(folder)); // however far it came
+
+    index->refreshFolder(folder);
+    const Prompts prompts = index->prompts(folder);
+    EXPECT_EQ(prompts.size(), static_cast<std::size_t>(kCount));
+    expectOwnPrompts(prompts);
+    EXPECT_FALSE(index->refreshFolder(folder)) << "nothing changed since";
+}
+
+#ifndef _WIN32
+TEST_F(PictureIndexTest, APipeAmongThePicturesIsNeverWaitedFor) {
+    putFile(picture("a.png"), webUi("a cat"));
+    makeFolder(folder);
+    ASSERT_EQ(::mkfifo(nativePath(picture("pipe.png")).c_str(), 0644), 0);
+    auto index = openIndex();
+    ASSERT_NE(index, nullptr);
+    const auto start = std::chrono::steady_clock::now();
+    index->refreshFolder(folder);
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(5));
+    EXPECT_EQ(index->prompts(folder), (Prompts{{"a.png", "a cat"}}));
+    EXPECT_FALSE(index->parameters(folder, "pipe.png"));
+    EXPECT_FALSE(index->refreshFolder(folder)) << "known, and not tried again";
+}
+#endif
 
 // A database file left in some state, which open must replace with a working index.
 struct BadFile {
