@@ -24,14 +24,19 @@ configure_and_build build/tests
 echo "== sanitizer build (ASan + UBSan)"
 configure_and_build build/tests-sanitize -DDEDIDORE_SANITIZE=ON
 
-# Prints what matters of a run (failures and the summary), not every passed test;
-# no label summary, so the pass/fail summary stays the last lines.
+# Prints what matters of a run (failures, skipped tests and the summary), not
+# every passed test; no label summary, and the list of tests that did not run
+# (which CTest prints after it) comes before the pass/fail summary line, so
+# that line stays the last.
 run_ctest() {
-  local dir=$1 timeout=$2 rc=0
+  local dir=$1 timeout=$2 rc=0 summary
   ctest --test-dir "$dir" --no-tests=error --no-label-summary -j "$jobs" --output-on-failure \
     --timeout "$timeout" \
     >"$dir.ctest.log" 2>&1 || rc=$?
-  grep -v -E '^ *(Start +[0-9]+:|[0-9]+/[0-9]+ Test +#[0-9]+:.*Passed)' "$dir.ctest.log" | sed '/^$/d'
+  summary=$(grep -E '^[0-9]+% tests passed' "$dir.ctest.log" | tail -1 || true)
+  grep -v -E '^ *(Start +[0-9]+:|[0-9]+/[0-9]+ Test +#[0-9]+:.*Passed)|^[0-9]+% tests passed' \
+    "$dir.ctest.log" | sed '/^$/d' || true
+  [ -z "$summary" ] || echo "$summary"
   return $rc
 }
 
