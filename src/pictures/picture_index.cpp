@@ -8,6 +8,7 @@
 #include <deque>
 #include <mutex>
 #include <string>
+#include <system_error>
 #include <thread>
 #include <utility>
 #include <vector>
@@ -656,15 +657,21 @@ bool PictureIndex::refreshFolder(std::string_view folder, const std::atomic<bool
 
     // Threads read the pictures while this one writes what they read: most
     // of either is time in the system, opening files and writing pages.
-    const std::unique_ptr<OpenedFolder> opened = openFolder(folder);
+    const std::unique_ptr<OpenedFolder> opened = result == SQLITE_OK ? openFolder(folder) : nullptr;
     ReadingQueue queue(opened ? kReaders : 0);
     std::vector<std::thread> readers;
     for (std::size_t first = 0; opened && first < kReaders; ++first) {
-        readers.emplace_back([&, first] { readPictures(*opened, listed, first, stop, queue); });
+        try {
+            readers.emplace_back([&, first] { readPictures(*opened, listed, first, stop, queue); });
+        } catch (const std::system_error&) {
+            // No thread to be had: its share waits for the next pass, as the
+            // share of a stopped pass does.
+            queue.finish();
+        }
     }
     std::vector<Reading> readings;
     while (result == SQLITE_OK && queue.pop(readings)) {
-        for (Reading& reading : readings) {
+        for (const Reading& reading : readings) {
             const auto& [name, picture] = listed[reading.listed];
             if (reading.gone) {
                 result = forget(picture->id); // gone since the listing
