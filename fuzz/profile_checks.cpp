@@ -342,6 +342,36 @@ std::string checkKeyRename(std::string_view content, std::string_view section, s
     });
 }
 
+// Many values set at once must give the bytes that setting them one after
+// another gives: the input's key, names found in the content, the same key
+// twice and a section the content lacks.
+std::string checkManyValues(std::string_view content, std::string_view section,
+                            std::string_view key, std::string_view value) {
+    const std::vector<Name> names = namesIn(content);
+    std::vector<ProfileAssignment> values = {
+        {section, key, value}, {section, value, key}, {"new section", key, value}};
+    for (std::size_t i = 0; i < names.size() && i < 6; ++i) {
+        values.push_back({names[i].section, names[i].key.empty() ? key : names[i].key, value});
+    }
+    values.push_back({"new section", value, key});
+    values.push_back({section, key, "again"});
+    std::optional<Bytes> expected = Bytes(content);
+    for (const ProfileAssignment& one : values) {
+        if (expected) {
+            expected = withProfileValue(*expected, one.section, one.key, one.value);
+        }
+    }
+    const std::optional<Bytes> atOnce = withProfileValues(content, values);
+    if (atOnce != expected) {
+        const auto shownBytes = [](const std::optional<Bytes>& bytes) {
+            return bytes ? fuzz::quoted(*bytes) : std::string("a refusal");
+        };
+        return "setting values at once gives " + shownBytes(atOnce) + ", one after another " +
+               shownBytes(expected);
+    }
+    return {};
+}
+
 } // namespace
 
 std::string checkProfile(std::string_view data) {
@@ -383,6 +413,9 @@ std::string checkProfile(std::string_view data) {
     }
     // The value field doubles as the new name of the key.
     if (std::string failure = checkKeyRename(content, section, key, value); !failure.empty()) {
+        return failure;
+    }
+    if (std::string failure = checkManyValues(content, section, key, value); !failure.empty()) {
         return failure;
     }
     // One input in 128 also goes through the files, which are slow to sync.

@@ -24,4 +24,15 @@ bool databaseExists(std::string_view runDirectory, std::string_view name);
 // any case).
 Text databaseTitle(std::string_view db);
 
+// The name of a database's folder under the backup folder: the title itself
+// when that is a plain folder name on every system, so that existing backup
+// folders stay where they are. A title that is empty, ends in "." or a blank
+// (which Windows drops from a folder's name, "." and ".." included), or
+// names a device on Windows (CON, PRN, AUX, NUL, COM0-9, LPT0-9, with or
+// without an extension) becomes "%" and the title with its "%" and its
+// trailing dots and blanks written as %XX; so does a title that already
+// reads as such a form, which keeps the folders of distinct databases
+// distinct, with or without regard to case.
+Text backupFolderName(std::string_view title);
+
 } // namespace dedidore

@@ -6,6 +6,8 @@
 #include <cstdio>
 #include <cstring>
 #include <ctime>
+#include <optional>
+#include <vector>
 
 #include "store/database_name.h"
 #include "store/tag_database.h"
@@ -30,21 +32,99 @@ constexpr char kUndoWriteFailed[] =
     "\xCE\xDE\xB7\xA8\xD0\xB4\xC8\xEB\xCA\xFD\xBE\xDD\xBF\xE2\xCE\xC4\xBC\xFE\xA3\xAC\xCE\xB4\xD7"
     "\xF6\xC8\xCE\xBA\xCE\xD0\xDE\xB8\xC4\xA3\xA1"; // 无法写入数据库文件，未做任何修改！
 
-// Local date and time to the millisecond: backups sort by name as by age.
-Text timeStamp() {
-    const auto now = std::chrono::system_clock::now();
-    const std::time_t seconds = std::chrono::system_clock::to_time_t(now);
-    const auto millis =
-        std::chrono::duration_cast<std::chrono::milliseconds>(now.time_since_epoch()).count() %
-        1000;
-    const std::tm* local = std::localtime(&seconds);
-    char buffer[32] = {};
-    if (local == nullptr || std::strftime(buffer, sizeof buffer, "%Y%m%d-%H%M%S", local) == 0) {
-        return "00000000-000000-000";
+// Backups are numbered in the order they are made, and pruned by that
+// number: a clock that goes back (another time zone, the end of summer
+// time, a fast clock put right) must never make the newest look oldest. The
+// number comes first so that the names sort by it; the UTC time after it is
+// for a person looking into the folder.
+constexpr std::size_t kNumberDigits = 8;
+constexpr std::size_t kMostNumberDigits = 18; // more would not fit the counter
+
+Text backupName(std::uint64_t number) {
+    const std::time_t now = std::chrono::system_clock::to_time_t(std::chrono::system_clock::now());
+    std::tm utc{};
+#ifdef _WIN32
+    const bool known = gmtime_s(&utc, &now) == 0;
+#else
+    const bool known = gmtime_r(&now, &utc) != nullptr;
+#endif
+    char time[32] = "00000000-000000";
+    if (known) {
+        std::strftime(time, sizeof time, "%Y%m%d-%H%M%S", &utc);
     }
-    char withMillis[48] = {};
-    std::snprintf(withMillis, sizeof withMillis, "%s-%03d", buffer, static_cast<int>(millis));
-    return withMillis;
+    char name[64] = {};
+    std::snprintf(name, sizeof name, "%0*llu-%sZ.ini", static_cast<int>(kNumberDigits),
+                  static_cast<unsigned long long>(number), time);
+    return name;
+}
+
+bool isDigits(std::string_view text, std::size_t count) {
+    return text.size() == count &&
+           std::all_of(text.begin(), text.end(), [](char c) { return c >= '0' && c <= '9'; });
+}
+
+// A file the program named as a backup: numbered ("00000012-20261213-054512Z.ini"),
+// or by the local time of an older version ("20261213-054512-976-00.ini"),
+// which has no number and is older than every numbered one.
+struct BackupFile {
+    Text name;
+    std::optional<std::uint64_t> number;
+    std::int64_t modified = 0;
+};
+
+std::optional<BackupFile> asBackup(std::string_view name) {
+    if (!name.ends_with(".ini")) {
+        return std::nullopt;
+    }
+    const std::string_view stem = name.substr(0, name.size() - 4);
+    const std::size_t dash = stem.find('-');
+    if (dash == std::string_view::npos) {
+        return std::nullopt;
+    }
+    const std::string_view first = stem.substr(0, dash);
+    const std::string_view rest = stem.substr(dash + 1);
+    if (rest.size() == 16 && isDigits(rest.substr(0, 8), 8) && rest[8] == '-' &&
+        isDigits(rest.substr(9, 6), 6) && rest[15] == 'Z' && first.size() >= kNumberDigits &&
+        isDigits(first, std::min(first.size(), kMostNumberDigits))) {
+        std::uint64_t number = 0;
+        for (const char c : first) {
+            number = number * 10 + static_cast<std::uint64_t>(c - '0');
+        }
+        return BackupFile{Text(name), number, 0};
+    }
+    if (isDigits(first, 8) && rest.size() == 13 && isDigits(rest.substr(0, 6), 6) &&
+        rest[6] == '-' && isDigits(rest.substr(7, 3), 3) && rest[10] == '-' &&
+        isDigits(rest.substr(11, 2), 2)) {
+        return BackupFile{Text(name), std::nullopt, 0};
+    }
+    return std::nullopt;
+}
+
+// The program's backups in the folder, oldest first.
+std::vector<BackupFile> backupsIn(std::string_view folder) {
+    std::vector<BackupFile> found;
+    for (const Text& name : findFilesUnordered(joinTexts(folder, kPathSeparator, "*.ini"))) {
+        if (auto backup = asBackup(name)) {
+            if (!backup->number) {
+                const auto stamp = fileStamp(joinTexts(folder, kPathSeparator, name));
+                backup->modified = stamp ? stamp->modified : 0;
+            }
+            found.push_back(std::move(*backup));
+        }
+    }
+    std::sort(found.begin(), found.end(), [](const BackupFile& a, const BackupFile& b) {
+        if (a.number.has_value() != b.number.has_value()) {
+            return !a.number.has_value();
+        }
+        if (a.number != b.number) {
+            return a.number < b.number;
+        }
+        if (a.modified != b.modified) {
+            return a.modified < b.modified;
+        }
+        return compareText(a.name, b.name) < 0;
+    });
+    return found;
 }
 
 } // namespace
@@ -110,7 +190,7 @@ Text LibraryEditor::path(std::string_view db) const {
 
 Text LibraryEditor::backupFolder(std::string_view db) const {
     return joinTexts(runDirectory_, kPathSeparator, kBackupFolder, kPathSeparator,
-                     databaseTitle(db));
+                     backupFolderName(databaseTitle(db)));
 }
 
 std::optional<Text> LibraryEditor::newBackupPath(std::string_view db) {
@@ -120,11 +200,15 @@ std::optional<Text> LibraryEditor::newBackupPath(std::string_view db) {
     if (!isFolder(folder)) {
         return std::nullopt;
     }
-    const Text stamp = timeStamp();
+    std::uint64_t next = 1;
+    for (const BackupFile& backup : backupsIn(folder)) {
+        if (backup.number) {
+            next = std::max(next, *backup.number + 1);
+        }
+    }
+    // Another copy of the program may take a number at the same moment.
     for (int attempt = 0; attempt < 100; ++attempt) {
-        char suffix[8] = {};
-        std::snprintf(suffix, sizeof suffix, "-%02d", attempt);
-        const Text file = joinTexts(folder, kPathSeparator, stamp, suffix, ".ini");
+        const Text file = joinTexts(folder, kPathSeparator, backupName(next + attempt));
         if (!isFile(file) && !isFolder(file)) {
             return file;
         }
@@ -133,54 +217,60 @@ std::optional<Text> LibraryEditor::newBackupPath(std::string_view db) {
 }
 
 std::optional<Text> LibraryEditor::backUp(std::string_view db, std::string_view content) {
-    auto backup = newBackupPath(db);
-    if (!backup) {
-        return std::nullopt;
-    }
-    // A second name for the file costs no copy: the write that follows
-    // replaces the file by a new one and leaves the old under that name.
-    // Should another program have written the file since it was read, the
-    // backup holds that version, which is then what the change replaces.
-    if (linkFile(path(db), *backup)) {
+    for (int attempt = 0; attempt < 10; ++attempt) {
+        auto backup = newBackupPath(db);
+        if (!backup) {
+            return std::nullopt;
+        }
+        // A second name for the file costs no copy: the write that follows
+        // replaces the file by a new one and leaves the old under that name.
+        // Should another program have written the file since it was read, the
+        // backup holds that version, which is then what the change replaces.
+        if (linkFile(path(db), *backup)) {
+            return backup;
+        }
+        if (isFile(*backup)) {
+            continue; // another copy of the program took the name first
+        }
+        if (!writeFile(*backup, content)) {
+            return std::nullopt;
+        }
         return backup;
     }
-    if (!writeFile(*backup, content)) {
-        return std::nullopt;
-    }
-    return backup;
+    return std::nullopt;
 }
 
-void LibraryEditor::pruneBackups(std::string_view db) {
+void LibraryEditor::pruneBackups(std::string_view db, const std::vector<Text>& keep) {
     const Text folder = backupFolder(db);
-    TextArray names;
-    FileSearch search;
-    for (Text name =
-             findFile(joinTexts(folder, kPathSeparator, "*.ini"), SearchFilter::Files, search);
-         !name.empty(); name = findFile({}, SearchFilter::Files, search)) {
-        names.push_back(name);
-    }
-    closeSearch(search);
-    if (names.size() <= static_cast<std::size_t>(kKeptBackups)) {
+    const std::vector<BackupFile> backups = backupsIn(folder);
+    if (backups.size() <= static_cast<std::size_t>(kKeptBackups)) {
         return;
     }
-    std::sort(names.begin(), names.end(),
-              [](const Text& a, const Text& b) { return compareText(a, b) < 0; });
-    const std::size_t excess = names.size() - static_cast<std::size_t>(kKeptBackups);
-    for (std::size_t i = 0; i < excess; ++i) {
-        removeFile(joinTexts(folder, kPathSeparator, names[i]));
+    std::size_t excess = backups.size() - static_cast<std::size_t>(kKeptBackups);
+    for (const BackupFile& backup : backups) {
+        if (excess == 0) {
+            break;
+        }
+        const Text file = joinTexts(folder, kPathSeparator, backup.name);
+        // The copy an edit has just made is the only way back from it.
+        if (std::find(keep.begin(), keep.end(), file) == keep.end()) {
+            removeFile(file);
+            --excess;
+        }
     }
 }
 
-EditOutcome LibraryEditor::commitFile(Text label, FileState file) {
-    return commitFiles(std::move(label), {std::move(file)});
+EditOutcome LibraryEditor::commitFile(Text label, LibraryPlace place, FileState file) {
+    return commitFiles(std::move(label), std::move(place), {std::move(file)});
 }
 
-EditOutcome LibraryEditor::commitFiles(Text label, std::vector<FileState> files) {
+EditOutcome LibraryEditor::commitFiles(Text label, LibraryPlace place,
+                                       std::vector<FileState> files) {
     std::erase_if(files, [](const FileState& f) { return f.before == f.after; });
     if (files.empty()) {
         return EditOutcome::Done;
     }
-    JournalEntry entry{std::move(label), {}};
+    JournalEntry entry{std::move(label), std::move(place), {}};
     std::vector<Text> madeHere; // removed again when the operation fails
     const auto fail = [&](EditOutcome outcome) {
         // A backup that is a second name of a file not replaced after all
@@ -233,8 +323,14 @@ EditOutcome LibraryEditor::commitFiles(Text label, std::vector<FileState> files)
         }
         entry.files[i].backup = *target;
     }
+    std::vector<Text> made;
+    for (const JournalFile& file : entry.files) {
+        if (file.backup) {
+            made.push_back(*file.backup);
+        }
+    }
     for (const FileState& file : files) {
-        pruneBackups(file.db);
+        pruneBackups(file.db, made);
     }
     journal_.push_back(std::move(entry));
     return EditOutcome::Done;
@@ -244,7 +340,7 @@ Text LibraryEditor::undoLabel() const {
     return journal_.empty() ? Text() : journal_.back().label;
 }
 
-UndoOutcome LibraryEditor::undo() {
+UndoOutcome LibraryEditor::undo(LibraryPlace* undone) {
     if (journal_.empty()) {
         return UndoOutcome::NothingToUndo;
     }
@@ -303,6 +399,9 @@ UndoOutcome LibraryEditor::undo() {
         if (!target || !moveFile(file.path, *target)) {
             return UndoOutcome::WriteFailed;
         }
+    }
+    if (undone != nullptr) {
+        *undone = std::move(journal_.back().place);
     }
     journal_.pop_back();
     return UndoOutcome::Done;

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cstdint>
 #include <cstring>
+#include <unordered_map>
+#include <unordered_set>
 
 #include "store/database_name.h"
 #include "store/english_part.h"
@@ -48,6 +50,10 @@ constexpr char kBackupFailed[] =
 constexpr char kWriteFailed[] =
     "\xCE\xDE\xB7\xA8\xD0\xB4\xC8\xEB\xCA\xFD\xBE\xDD\xBF\xE2\xCE\xC4\xBC\xFE\xA3\xAC\xCE\xB4\xD7"
     "\xF6\xC8\xCE\xBA\xCE\xD0\xDE\xB8\xC4\xA3\xA1"; // 无法写入数据库文件，未做任何修改！
+constexpr char kChangedSince[] = "\xCA\xFD\xBE\xDD\xBF\xE2\xCE\xC4\xBC\xFE\xD4\xDA\xB4\xCB\xBA\xF3"
+                                 "\xD2\xD1\xB1\xBB\xD0\xDE\xB8"
+                                 "\xC4\xA3\xAC\xC7\xEB\xCB\xA2\xD0\xC2\xBA\xF3\xD6\xD8\xCA\xD4\xA3"
+                                 "\xA1"; // 数据库文件在此后已被修改，请刷新后重试！
 constexpr char kRenameCategoryStep[] = "\xD6\xD8\xC3\xFC\xC3\xFB\xB7\xD6\xC0\xE0 "; // 重命名分类
 constexpr char kDeleteCategoryStep[] = "\xC9\xBE\xB3\xFD\xB7\xD6\xC0\xE0 ";         // 删除分类
 constexpr char kMoveUpStep[] = "\xC9\xCF\xD2\xC6\xB7\xD6\xC0\xE0 ";                 // 上移分类
@@ -157,10 +163,6 @@ std::string_view valueIn(std::string_view content, std::string_view section, std
     return profileValueView(content, section, key).value_or(std::string_view());
 }
 
-Text valueOf(std::string_view content, std::string_view section, std::string_view key) {
-    return Text(valueIn(content, section, key));
-}
-
 // holdsName(elementsOf(value), name) without making the elements; open
 // tells, when it is not held, whether the last element lacks its "；".
 bool listHoldsName(std::string_view value, std::string_view name, bool* open = nullptr) {
@@ -252,6 +254,8 @@ Text editMessage(EditOutcome outcome, NameKind kind) {
         return kBackupFailed;
     case EditOutcome::WriteFailed:
         return kWriteFailed;
+    case EditOutcome::ChangedSince:
+        return kChangedSince;
     }
     return {};
 }
@@ -388,7 +392,7 @@ EditOutcome LibraryEditor::renameCategory(std::string_view db, std::string_view 
     if (!withProfileChanges(content.bytes, changes, changed.bytes, spare.bytes)) {
         return EditOutcome::WriteFailed;
     }
-    return commitFile(joinTexts(kRenameCategoryStep, category),
+    return commitFile(joinTexts(kRenameCategoryStep, category), {Text(db), Text(category), {}},
                       {Text(db), content.bytes, changed.bytes});
 }
 
@@ -413,11 +417,12 @@ EditOutcome LibraryEditor::deleteCategory(std::string_view db, std::string_view 
     if (!withProfileChanges(content.bytes, changes, changed.bytes, spare.bytes)) {
         return EditOutcome::WriteFailed;
     }
-    return commitFile(joinTexts(kDeleteCategoryStep, category),
+    return commitFile(joinTexts(kDeleteCategoryStep, category), {Text(db), Text(category), {}},
                       {Text(db), content.bytes, changed.bytes});
 }
 
-EditOutcome LibraryEditor::moveCategory(std::string_view db, int index, int step) {
+EditOutcome LibraryEditor::moveCategory(std::string_view db, std::string_view category, int index,
+                                        int step) {
     EditOutcome outcome = EditOutcome::Done;
     Buffer content(*this, kWholeFile);
     if (!load(path(db), content.bytes, outcome)) {
@@ -425,9 +430,12 @@ EditOutcome LibraryEditor::moveCategory(std::string_view db, int index, int step
     }
     std::vector<ListElement> list =
         elementsOf(valueIn(content.bytes, kOtherSection, kCategoriesKey));
+    if (index < 0 || static_cast<std::size_t>(index) >= list.size() ||
+        list[static_cast<std::size_t>(index)].text != category) {
+        return holdsExactly(list, category) ? EditOutcome::ChangedSince : EditOutcome::NotFound;
+    }
     const long long other = static_cast<long long>(index) + step;
-    if (index < 0 || static_cast<std::size_t>(index) >= list.size() || (step != 1 && step != -1) ||
-        other < 0 || static_cast<std::size_t>(other) >= list.size()) {
+    if ((step != 1 && step != -1) || other < 0 || static_cast<std::size_t>(other) >= list.size()) {
         return EditOutcome::NotFound;
     }
     const Text moved = list[static_cast<std::size_t>(index)].text;
@@ -440,7 +448,7 @@ EditOutcome LibraryEditor::moveCategory(std::string_view db, int index, int step
         return EditOutcome::WriteFailed;
     }
     return commitFile(joinTexts(step < 0 ? kMoveUpStep : kMoveDownStep, moved),
-                      {Text(db), content.bytes, changed.bytes});
+                      {Text(db), moved, {}}, {Text(db), content.bytes, changed.bytes});
 }
 
 EditOutcome LibraryEditor::editTag(std::string_view db, std::string_view item,
@@ -454,7 +462,7 @@ EditOutcome LibraryEditor::editTag(std::string_view db, std::string_view item,
         return outcome;
     }
     Bytes current = content.bytes;
-    bool found = false;
+    std::optional<Text> foundIn; // the first category holding the item
     for (const ListElement& category :
          elementsOf(valueIn(content.bytes, kOtherSection, kCategoriesKey))) {
         std::vector<ListElement> tags = elementsOf(valueIn(current, kTagsSection, category.text));
@@ -475,9 +483,11 @@ EditOutcome LibraryEditor::editTag(std::string_view db, std::string_view item,
             return EditOutcome::WriteFailed;
         }
         current = std::move(*next);
-        found = true;
+        if (!foundIn) {
+            foundIn = category.text;
+        }
     }
-    if (!found) {
+    if (!foundIn) {
         return EditOutcome::NotFound;
     }
     if (isWritableKey(item) && profileValueView(current, kRemarksSection, item) &&
@@ -488,7 +498,8 @@ EditOutcome LibraryEditor::editTag(std::string_view db, std::string_view item,
         }
         current = std::move(*next);
     }
-    return commitFile(joinTexts(kEditTagStep, item), {Text(db), content.bytes, current});
+    return commitFile(joinTexts(kEditTagStep, item), {Text(db), *foundIn, Text(item)},
+                      {Text(db), content.bytes, current});
 }
 
 EditOutcome LibraryEditor::moveTag(std::string_view db, std::string_view category,
@@ -532,7 +543,8 @@ EditOutcome LibraryEditor::moveTag(std::string_view db, std::string_view categor
     if (!applied) {
         return EditOutcome::WriteFailed;
     }
-    return commitFile(joinTexts(kMoveTagStep, item), {Text(db), content.bytes, changed.bytes});
+    return commitFile(joinTexts(kMoveTagStep, item), {Text(db), Text(category), Text(item)},
+                      {Text(db), content.bytes, changed.bytes});
 }
 
 EditOutcome LibraryEditor::copyTag(std::string_view db, std::string_view item,
@@ -562,8 +574,10 @@ EditOutcome LibraryEditor::copyTag(std::string_view db, std::string_view item,
     }
     std::vector<ProfileChange> changes = {
         set(kTagsSection, toCategory, appendedList(toValue, item))};
+    // An empty remark is none: the source's comes along, the target's own stays.
     const auto remark = profileValueView(source.bytes, kRemarksSection, item);
-    if (remark && !profileValueView(target.bytes, kRemarksSection, item)) {
+    const auto own = profileValueView(target.bytes, kRemarksSection, item);
+    if (remark && !remark->empty() && (!own || own->empty())) {
         changes.push_back(set(kRemarksSection, item, *remark));
     }
     Buffer changed(*this, target.bytes.size());
@@ -571,7 +585,8 @@ EditOutcome LibraryEditor::copyTag(std::string_view db, std::string_view item,
     if (!withProfileChanges(target.bytes, changes, changed.bytes, spare.bytes)) {
         return EditOutcome::WriteFailed;
     }
-    return commitFile(joinTexts(kCopyTagStep, item), {Text(toDb), target.bytes, changed.bytes});
+    return commitFile(joinTexts(kCopyTagStep, item), {Text(toDb), Text(toCategory), Text(item)},
+                      {Text(toDb), target.bytes, changed.bytes});
 }
 
 EditOutcome LibraryEditor::renameDatabase(std::string_view db, std::string_view newName) {
@@ -591,7 +606,7 @@ EditOutcome LibraryEditor::renameDatabase(std::string_view db, std::string_view 
         return outcome;
     }
     return commitFiles(
-        joinTexts(kRenameDatabaseStep, db),
+        joinTexts(kRenameDatabaseStep, db), {Text(db), {}, {}},
         {{newDb, std::nullopt, content.bytes}, {Text(db), content.bytes, std::nullopt}});
 }
 
@@ -601,8 +616,27 @@ EditOutcome LibraryEditor::deleteDatabase(std::string_view db) {
     if (!load(path(db), content.bytes, outcome)) {
         return outcome;
     }
-    return commitFile(joinTexts(kDeleteDatabaseStep, db), {Text(db), content.bytes, std::nullopt});
+    return commitFile(joinTexts(kDeleteDatabaseStep, db), {Text(db), {}, {}},
+                      {Text(db), content.bytes, std::nullopt});
 }
+
+namespace {
+
+// Whether the section holds a remark, not merely an empty line, for item.
+bool hasRemark(const ProfileSection& remarks, std::string_view item) {
+    const auto remark = remarks.value(item);
+    return remark && !remark->empty();
+}
+
+// A target tag list a merge appends to.
+struct MergedList {
+    std::string_view key;          // the category as the source spells it
+    std::string_view old;          // the target's list
+    std::unordered_set<Text> held; // the profileNameKeys of its items
+    Text added;                    // the items appended, joined
+};
+
+} // namespace
 
 EditOutcome LibraryEditor::mergeDatabase(std::string_view db, std::string_view toDb) {
     if (db == toDb) {
@@ -617,44 +651,96 @@ EditOutcome LibraryEditor::mergeDatabase(std::string_view db, std::string_view t
     if (!load(path(toDb), target.bytes, outcome)) {
         return outcome;
     }
-    Bytes current = target.bytes;
-    // Every step on the growing content, so later ones see what earlier ones added.
-    const auto apply = [&](std::string_view section, std::string_view key, std::string_view value) {
-        if (auto next = withProfileValue(current, section, key, value)) {
-            current = std::move(*next);
+    // Each file is read once: its lists and remarks looked up in tables, the
+    // target's content written once with every change.
+    const ProfileSection fromTags(source.bytes, kTagsSection);
+    const ProfileSection fromRemarks(source.bytes, kRemarksSection);
+    const ProfileSection toTags(target.bytes, kTagsSection);
+    const ProfileSection toRemarks(target.bytes, kRemarksSection);
+    const std::string_view toCategories = valueIn(target.bytes, kOtherSection, kCategoriesKey);
+    std::unordered_set<Text> toCategoryKeys;
+    forEachElement(toCategories, [&](std::string_view category, bool) {
+        if (!category.empty()) {
+            toCategoryKeys.insert(profileNameKey(category));
         }
-    };
-    std::vector<ListElement> toList = elementsOf(valueOf(current, kOtherSection, kCategoriesKey));
-    for (const ListElement& category :
-         elementsOf(valueIn(source.bytes, kOtherSection, kCategoriesKey))) {
+        return true;
+    });
+
+    const std::vector<ListElement> fromCategories =
+        elementsOf(valueIn(source.bytes, kOtherSection, kCategoriesKey));
+    Text addedCategories;
+    std::vector<MergedList> lists;
+    std::unordered_map<Text, std::size_t> listIndex;
+    std::unordered_set<Text> remarked;
+    std::vector<ProfileAssignment> remarks;
+    for (const ListElement& category : fromCategories) {
         if (category.text.empty()) {
             continue;
         }
-        if (!holdsName(toList, category.text)) {
-            apply(kOtherSection, kCategoriesKey,
-                  appendedList(valueOf(current, kOtherSection, kCategoriesKey), category.text));
-            toList.push_back({category.text, true});
+        const Text categoryKey = profileNameKey(category.text);
+        if (toCategoryKeys.insert(categoryKey).second) {
+            addedCategories.append(addedCategories.empty() ? "" : kListSeparator)
+                .append(category.text);
         }
         if (!isWritableKey(category.text)) {
             continue; // no tag list can be stored under that name
         }
-        for (const ListElement& item :
-             elementsOf(valueIn(source.bytes, kTagsSection, category.text))) {
-            const Text toValue = valueOf(current, kTagsSection, category.text);
-            if (item.text.empty() || listHoldsName(toValue, item.text)) {
-                continue;
-            }
-            apply(kTagsSection, category.text, appendedList(toValue, item.text));
-            const auto remark = isWritableKey(item.text)
-                                    ? profileValueView(source.bytes, kRemarksSection, item.text)
-                                    : std::nullopt;
-            if (remark && !profileValueView(current, kRemarksSection, item.text)) {
-                apply(kRemarksSection, item.text, *remark);
-            }
+        const auto [at, added] = listIndex.try_emplace(categoryKey, lists.size());
+        if (added) {
+            MergedList list;
+            list.key = category.text;
+            list.old = toTags.value(category.text).value_or(std::string_view());
+            forEachElement(list.old, [&](std::string_view item, bool) {
+                if (!item.empty()) {
+                    list.held.insert(profileNameKey(item));
+                }
+                return true;
+            });
+            lists.push_back(std::move(list));
+        }
+        MergedList& list = lists[at->second];
+        forEachElement(
+            fromTags.value(category.text).value_or(std::string_view()),
+            [&](std::string_view item, bool) {
+                if (item.empty()) {
+                    return true;
+                }
+                Text itemKey = profileNameKey(item);
+                if (list.held.insert(itemKey).second) {
+                    list.added.append(list.added.empty() ? "" : kListSeparator).append(item);
+                }
+                // A remark the target lacks comes along whether or
+                // not it held the tag; its own is never replaced.
+                if (isWritableKey(item) && hasRemark(fromRemarks, item) &&
+                    !hasRemark(toRemarks, item) && remarked.insert(std::move(itemKey)).second) {
+                    remarks.push_back({kRemarksSection, item, *fromRemarks.value(item)});
+                }
+                return true;
+            });
+    }
+
+    // Categories, then tag lists, then remarks: the order in which sections
+    // the target lacks are added at its end.
+    std::vector<Text> newValues;
+    newValues.reserve(lists.size() + 1);
+    std::vector<ProfileAssignment> values;
+    if (!addedCategories.empty()) {
+        newValues.push_back(appendedList(toCategories, addedCategories));
+        values.push_back({kOtherSection, kCategoriesKey, newValues.back()});
+    }
+    for (const MergedList& list : lists) {
+        if (!list.added.empty()) {
+            newValues.push_back(appendedList(list.old, list.added));
+            values.push_back({kTagsSection, list.key, newValues.back()});
         }
     }
-    return commitFile(joinTexts(kMergeDatabaseStep, db, " -> ", toDb),
-                      {Text(toDb), target.bytes, current});
+    values.insert(values.end(), remarks.begin(), remarks.end());
+    const auto merged = withProfileValues(target.bytes, values);
+    if (!merged) {
+        return EditOutcome::WriteFailed;
+    }
+    return commitFile(joinTexts(kMergeDatabaseStep, db, " -> ", toDb), {Text(toDb), {}, {}},
+                      {Text(toDb), target.bytes, *merged});
 }
 
 EditOutcome LibraryEditor::removeTag(std::string_view db, std::string_view category,
@@ -672,7 +758,8 @@ EditOutcome LibraryEditor::removeTag(std::string_view db, std::string_view categ
                             changed.bytes, unused)) {
         return EditOutcome::WriteFailed;
     }
-    return commitFile(joinTexts(kRemoveTagStep, item), {Text(db), content.bytes, changed.bytes});
+    return commitFile(joinTexts(kRemoveTagStep, item), {Text(db), Text(category), Text(item)},
+                      {Text(db), content.bytes, changed.bytes});
 }
 
 EditOutcome LibraryEditor::appendCategories(std::string_view db, std::string_view joined) {
@@ -689,7 +776,7 @@ EditOutcome LibraryEditor::appendCategories(std::string_view db, std::string_vie
                             changed.bytes, unused)) {
         return EditOutcome::WriteFailed;
     }
-    return commitFile(kAddCategoriesStep,
+    return commitFile(kAddCategoriesStep, {Text(db), {}, {}},
                       {Text(db),
                        isFile(file) ? std::optional<std::string_view>(content.bytes) : std::nullopt,
                        changed.bytes});
@@ -709,7 +796,7 @@ EditOutcome LibraryEditor::appendTags(std::string_view db, std::string_view cate
                             changed.bytes, unused)) {
         return EditOutcome::WriteFailed;
     }
-    return commitFile(joinTexts(kAddTagsStep, category),
+    return commitFile(joinTexts(kAddTagsStep, category), {Text(db), Text(category), {}},
                       {Text(db),
                        isFile(file) ? std::optional<std::string_view>(content.bytes) : std::nullopt,
                        changed.bytes});

@@ -28,6 +28,7 @@ enum class EditOutcome {
     ReadFailed,       // a file exists but cannot be read
     BackupFailed,     // the old file could not be copied; nothing was written
     WriteFailed,      // the write failed; the file is as it was
+    ChangedSince,     // the file no longer holds what was shown; nothing written
 };
 
 // What a name names, for the wording of messages.
@@ -50,6 +51,14 @@ enum class UndoOutcome {
 
 Text undoMessage(UndoOutcome outcome);
 
+// Where an edit took place: what the windows show after it, and after it is
+// undone.
+struct LibraryPlace {
+    Text db;
+    Text category; // empty: the database alone
+    Text tag;      // empty: no tag
+};
+
 // The hash the journal keeps of the content it wrote.
 std::uint64_t contentHash(std::string_view bytes);
 
@@ -70,9 +79,11 @@ public:
     // Takes every element equal to category out of the list and, unless
     // another element still names it, its tag list.
     EditOutcome deleteCategory(std::string_view db, std::string_view category);
-    // Swaps the index-th element of the category list (from 0) with the one
-    // before (step -1) or after (step 1).
-    EditOutcome moveCategory(std::string_view db, int index, int step);
+    // Swaps the index-th element of the category list (from 0), which must
+    // be category, with the one before (step -1) or after (step 1). Another
+    // name there means the file changed since the list was shown: refused
+    // with ChangedSince rather than moving what the user did not choose.
+    EditOutcome moveCategory(std::string_view db, std::string_view category, int index, int step);
 
     // Renames the item in every category of the database holding it; its
     // remark follows when newItem has none.
@@ -99,11 +110,12 @@ public:
 
     // The newest change not undone yet, e.g. "重命名分类 发型"; empty when none.
     Text undoLabel() const;
-    // Puts the files of the newest change back as they were before it. A
-    // file changed since by anyone else is not overwritten: the step is
-    // refused and dropped, as it can never be undone safely; the journal
-    // lasts for the session, and pruning may take the backups of old steps.
-    UndoOutcome undo();
+    // Puts the files of the newest change back as they were before it, and
+    // tells where that change took place. A file changed since by anyone
+    // else is not overwritten: the step is refused and dropped, as it can
+    // never be undone safely; the journal lasts for the session, and pruning
+    // may take the backups of old steps.
+    UndoOutcome undo(LibraryPlace* undone = nullptr);
 
     // How many backups of one database are kept.
     static constexpr int kKeptBackups = 100;
@@ -124,16 +136,19 @@ private:
     };
     struct JournalEntry {
         Text label;
+        LibraryPlace place;
         std::vector<JournalFile> files;
     };
 
     // Backs up, writes and journals the files of one operation.
-    EditOutcome commitFiles(Text label, std::vector<FileState> files);
-    EditOutcome commitFile(Text label, FileState file);
+    EditOutcome commitFiles(Text label, LibraryPlace place, std::vector<FileState> files);
+    EditOutcome commitFile(Text label, LibraryPlace place, FileState file);
     // A free name in the database's backup folder, the folder made if need be.
     std::optional<Text> newBackupPath(std::string_view db);
     std::optional<Text> backUp(std::string_view db, std::string_view content);
-    void pruneBackups(std::string_view db);
+    // Takes the oldest backups of the database beyond the kept number, never
+    // one of keep.
+    void pruneBackups(std::string_view db, const std::vector<Text>& keep);
     Text path(std::string_view db) const;
 
     // Buffers as large as a database, lent to one operation and kept for the

@@ -4,7 +4,9 @@
 #include <array>
 #include <cstdint>
 #include <cstring>
+#include <deque>
 #include <initializer_list>
+#include <unordered_map>
 
 namespace dedidore {
 
@@ -511,6 +513,152 @@ bool writeProfile(std::string_view file, std::string_view section, std::string_v
 
 bool sameProfileName(std::string_view a, std::string_view b) {
     return sameName(profileName(a), profileName(b));
+}
+
+Text profileNameKey(std::string_view name) {
+    // sameName's rule: letters folded, both bytes of a character kept.
+    name = profileName(name);
+    Text key(name);
+    std::size_t i = 0;
+    while (i < key.size()) {
+        const std::size_t step = characterLength(key, i);
+        if (step == 1) {
+            key[i] = foldAscii(key[i]);
+        }
+        i += step;
+    }
+    return key;
+}
+
+namespace {
+
+// What withProfileValues finds of one section and the keys wanted in it.
+struct SectionPlan {
+    std::string_view name; // as given, trimmed
+    bool found = false;
+    std::size_t insertAt = 0;
+    bool insertNeedsBreak = false;
+    struct Wanted {
+        std::string_view key; // as given, trimmed
+        std::string_view value;
+        std::optional<Line> line; // the first line a read of the key finds
+        std::string_view spelledKey;
+    };
+    std::vector<Wanted> wanted; // in the order first given
+    std::unordered_map<Text, std::size_t> byKey;
+};
+
+} // namespace
+
+std::optional<Bytes> withProfileValues(std::string_view content,
+                                       const std::vector<ProfileAssignment>& values) {
+    if (values.empty()) {
+        return Bytes(content);
+    }
+    if (isUtf16(content)) {
+        return std::nullopt;
+    }
+    std::vector<SectionPlan> sections;
+    std::unordered_map<Text, std::size_t> sectionIndex;
+    for (const ProfileAssignment& assignment : values) {
+        if (!writableNames(assignment.section, assignment.key, assignment.value)) {
+            return std::nullopt;
+        }
+        const auto [at, added] =
+            sectionIndex.try_emplace(profileNameKey(assignment.section), sections.size());
+        if (added) {
+            sections.push_back({});
+            sections.back().name = profileName(assignment.section);
+        }
+        SectionPlan& section = sections[at->second];
+        const auto [key, newKey] =
+            section.byKey.try_emplace(profileNameKey(assignment.key), section.wanted.size());
+        if (newKey) {
+            section.wanted.push_back({profileName(assignment.key), assignment.value, {}, {}});
+        } else {
+            section.wanted[key->second].value = assignment.value; // the last one stays
+        }
+    }
+
+    // One pass: each section's first occurrence, its wanted keys' first
+    // lines and where new keys go, as locate finds them.
+    SectionPlan* in = nullptr;
+    forEachLine(content, [&](const Line& line) {
+        const ParsedLine parsed = parseLine(line.text);
+        if (parsed.kind == LineKind::Section) {
+            in = nullptr; // only a section's first occurrence is read
+            const auto at = sectionIndex.find(profileNameKey(parsed.name));
+            if (at != sectionIndex.end() && !sections[at->second].found) {
+                in = &sections[at->second];
+                in->found = true;
+                in->insertAt = line.end();
+                in->insertNeedsBreak = line.breakLength == 0;
+            }
+        } else if (in != nullptr && parsed.kind == LineKind::Value) {
+            in->insertAt = line.end();
+            in->insertNeedsBreak = line.breakLength == 0;
+            const auto key = in->byKey.find(profileNameKey(parsed.name));
+            if (key != in->byKey.end() && !in->wanted[key->second].line) {
+                in->wanted[key->second].line = line;
+                in->wanted[key->second].spelledKey = parsed.name;
+            }
+        }
+        return true;
+    });
+
+    const std::string_view lineBreak = lineBreakOf(content);
+    std::deque<Text> blocks; // what the insertions hold; a deque keeps them in place
+    std::vector<Cut> cuts;
+    Text tail; // new sections, after everything else
+    for (const SectionPlan& section : sections) {
+        Text block;
+        for (const SectionPlan::Wanted& wanted : section.wanted) {
+            if (wanted.line) {
+                const Line& line = *wanted.line;
+                cuts.emplace_back(
+                    line.start, line.start + line.text.size(),
+                    std::initializer_list<std::string_view>{wanted.spelledKey, "=", wanted.value});
+            } else {
+                block.append(wanted.key).append("=").append(wanted.value).append(lineBreak);
+            }
+        }
+        if (block.empty()) {
+            continue;
+        }
+        if (section.found) {
+            if (section.insertNeedsBreak) {
+                block.insert(0, lineBreak);
+            }
+            cuts.emplace_back(
+                section.insertAt, section.insertAt,
+                std::initializer_list<std::string_view>{blocks.emplace_back(std::move(block))});
+        } else {
+            tail.append("[").append(section.name).append("]").append(lineBreak).append(block);
+        }
+    }
+    if (!tail.empty()) {
+        // Keys added to the last section at the end of the file come before
+        // the new sections, and end in a line break themselves.
+        const auto atEnd = std::find_if(cuts.begin(), cuts.end(), [&](const Cut& cut) {
+            return cut.start == content.size() && cut.end == content.size();
+        });
+        if (atEnd != cuts.end()) {
+            blocks.emplace_back(joinTexts(atEnd->pieces[0], tail));
+            *atEnd = Cut(content.size(), content.size(), {blocks.back()});
+        } else {
+            const bool needsBreak =
+                !content.empty() && content.back() != '\n' && content.back() != '\r';
+            if (needsBreak) {
+                tail.insert(0, lineBreak);
+            }
+            cuts.emplace_back(
+                content.size(), content.size(),
+                std::initializer_list<std::string_view>{blocks.emplace_back(std::move(tail))});
+        }
+    }
+    Bytes result;
+    applyCuts(content, cuts, result);
+    return result;
 }
 
 namespace {

@@ -26,6 +26,10 @@ std::string_view profileName(std::string_view name);
 // without regard to the case of ASCII letters.
 bool sameProfileName(std::string_view a, std::string_view b);
 
+// A form of a name for looking it up in a table: two names have the same
+// key exactly when sameProfileName says they match.
+Text profileNameKey(std::string_view name);
+
 // Whether a value stored under this key can be read back under it: the name
 // is not empty, starts with neither "[" nor ";", holds no "=", no line break
 // and does not end in a byte 0x80-0xFF without its second byte.
@@ -103,6 +107,20 @@ struct ProfileChange {
     Text key;
     Text argument; // the value of Set, the new name of Rename; unused by Remove
 };
+
+// One value for withProfileValues; the views must outlive the call.
+struct ProfileAssignment {
+    std::string_view section;
+    std::string_view key;
+    std::string_view value;
+};
+
+// The content with every value set, exactly as withProfileValue would set
+// them one after another, in one pass: a merge of two databases sets
+// thousands of keys, and a pass for each grew with the square of the file.
+// nullopt when any one would be refused.
+std::optional<Bytes> withProfileValues(std::string_view content,
+                                       const std::vector<ProfileAssignment>& values);
 
 // The changes applied one after another, so that an operation that changes
 // several keys of a file writes it once; nullopt when any one is refused.

@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <gtest/gtest.h>
 #include <iterator>
 #ifndef _WIN32
@@ -156,14 +157,32 @@ TEST_F(LibraryEditsTest, DeleteAndMoveCategories) {
     ASSERT_EQ(editor.deleteCategory(db, gbk(u8"猫科")), EditOutcome::Done);
     EXPECT_EQ(content(db), gbk(u8"; 我的数据库\n[其他]\n所有分类=犬科；空分类；\n[tag集]\n"
                                u8"; 犬科 below\n犬科=dog，狗；cat，猫；\n[备注]\ncat，猫=常见\n"));
-    ASSERT_EQ(editor.moveCategory(db, 1, -1), EditOutcome::Done);
+    ASSERT_EQ(editor.moveCategory(db, gbk(u8"空分类"), 1, -1), EditOutcome::Done);
     EXPECT_EQ(TagDatabase(dir.path(), db).readCategories(),
               (TextArray{gbk(u8"空分类"), gbk(u8"犬科")}));
     EXPECT_EQ(editor.undoLabel(), gbk(u8"上移分类 空分类"));
-    for (const auto& [index, step] : {std::pair{0, -1}, {1, 1}, {5, -1}, {-1, 1}, {0, 2}}) {
-        EXPECT_EQ(editor.moveCategory(db, index, step), EditOutcome::NotFound)
-            << index << " " << step;
+    const std::string before = content(db);
+    struct Case {
+        std::u8string_view category;
+        int index, step;
+        EditOutcome outcome;
+    };
+    const Case cases[] = {
+        {u8"空分类", 0, -1, EditOutcome::NotFound},     // nothing before the first
+        {u8"犬科", 1, 1, EditOutcome::NotFound},        // nor after the last
+        {u8"空分类", 0, 2, EditOutcome::NotFound},      // one step at a time
+        {u8"犬科", 0, 1, EditOutcome::ChangedSince},    // it is elsewhere now
+        {u8"空分类", 5, -1, EditOutcome::ChangedSince}, // the list is shorter now
+        {u8"空分类", -1, 1, EditOutcome::ChangedSince},
+        {u8"猫科", 0, 1, EditOutcome::NotFound}, // gone
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(editor.moveCategory(db, gbk(c.category), c.index, c.step), c.outcome)
+            << c.index << " " << c.step;
     }
+    EXPECT_EQ(content(db), before);
+    EXPECT_EQ(editMessage(EditOutcome::ChangedSince, NameKind::Category),
+              gbk(u8"数据库文件在此后已被修改，请刷新后重试！"));
 }
 
 TEST_F(LibraryEditsTest, DeletingOneOfTwoSpellingsKeepsTheSharedTags) {
@@ -353,6 +372,89 @@ TEST_F(LibraryEditsTest, MergeAppendsWhatTheTargetLacks) {
     EXPECT_EQ(editor.mergeDatabase(db, db), EditOutcome::SameList);
 }
 
+TEST_F(LibraryEditsTest, MergeBringsEveryRemarkTheTargetLacksAndOverwritesNone) {
+    // The target holds x without a remark, z with its own, w with an empty
+    // one; y and v it lacks. Spellings differ in case, as reads ignore it.
+    store(db, u8"[其他]\n所有分类=a；b；\n[tag集]\na=x；y；z；\nb=W；v；\n"
+              u8"[备注]\nx=from source\ny=new\nz=other\nw=given\n");
+    store(other, u8"[其他]\n所有分类=A；b；\n[tag集]\nA=X；z；\nb=w；\n[备注]\nz=own\nw=\n");
+    ASSERT_EQ(editor.mergeDatabase(db, other), EditOutcome::Done);
+    const TagDatabase merged(dir.path(), other);
+    EXPECT_EQ(merged.readCategories(), (TextArray{"A", "b"}));
+    EXPECT_EQ(merged.readTags("a"), (TextArray{"X", "z", "y"}));
+    EXPECT_EQ(merged.readTags("b"), (TextArray{"w", "v"}));
+    struct Case {
+        const char* item;
+        const char* remark;
+    };
+    const Case cases[] = {
+        {"x", "from source"}, // the tag was there, its remark was not
+        {"y", "new"},         // both were lacking
+        {"z", "own"},         // the target's own stays
+        {"w", "given"},       // an empty remark is none
+        {"v", ""},            // none to bring
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(merged.readRemark(c.item), c.remark) << c.item;
+    }
+    // The source loses nothing and keeps its bytes.
+    EXPECT_EQ(content(db), gbk(u8"[其他]\n所有分类=a；b；\n[tag集]\na=x；y；z；\nb=W；v；\n"
+                               u8"[备注]\nx=from source\ny=new\nz=other\nw=given\n"));
+}
+
+TEST_F(LibraryEditsTest, MergeOfALargeDatabaseKeepsEveryTagAndRemarkInOrder) {
+    // Many categories and tags, duplicates within the source, a category the
+    // target holds in another spelling, and remarks for one tag in three.
+    std::string source = gbk(u8"[其他]\r\n所有分类=");
+    std::string lists = gbk(u8"[tag集]\r\n");
+    std::string remarks = gbk(u8"[备注]\r\n");
+    std::vector<std::pair<std::string, TextArray>> expected = {{"Keep", {"old"}}};
+    for (int c = 0; c < 40; ++c) {
+        const std::string category = c == 0 ? "keep" : "c" + std::to_string(c);
+        source += category + gbk(u8"；");
+        lists += category + "=";
+        TextArray tags = c == 0 ? TextArray{"old"} : TextArray{};
+        for (int t = 0; t < 500; ++t) {
+            const std::string tag =
+                "tag " + std::to_string(c) + "-" + std::to_string(t) + gbk(u8"，标签");
+            lists += tag + gbk(u8"；");
+            tags.push_back(tag);
+            if (t % 3 == 0) {
+                remarks += tag + "=remark " + std::to_string(t) + "\r\n";
+            }
+        }
+        // Once more in its own category, where it goes once; in others, where it is new.
+        if (c % 7 == 0) {
+            lists += "tag 0-0" + gbk(u8"，标签；");
+            if (c != 0) {
+                tags.push_back("tag 0-0" + gbk(u8"，标签"));
+            }
+        }
+        lists += "\r\n";
+        if (c != 0) {
+            expected.emplace_back(category, tags);
+        } else {
+            expected[0].second = tags;
+        }
+    }
+    putFile(file(db), source + "\r\n" + lists + remarks);
+    putFile(file(other), gbk(u8"[其他]\r\n所有分类=Keep；\r\n[tag集]\r\nKeep=old；\r\n"));
+    ASSERT_EQ(editor.mergeDatabase(db, other), EditOutcome::Done);
+    const TagDatabase merged(dir.path(), other);
+    TextArray categories;
+    for (const auto& [category, tags] : expected) {
+        categories.push_back(category);
+        EXPECT_EQ(merged.readTags(category), tags) << category;
+    }
+    EXPECT_EQ(merged.readCategories(), categories);
+    EXPECT_EQ(merged.readRemark(gbk(u8"tag 39-498，标签")), "remark 498");
+    EXPECT_EQ(merged.readRemark(gbk(u8"tag 39-499，标签")), "");
+    EXPECT_EQ(merged.readRemark(gbk(u8"tag 0-0，标签")), "remark 0");
+    // One write: one backup, and one step back to the file as it was.
+    ASSERT_EQ(editor.undo(), UndoOutcome::Done);
+    EXPECT_EQ(content(other), gbk(u8"[其他]\r\n所有分类=Keep；\r\n[tag集]\r\nKeep=old；\r\n"));
+}
+
 TEST_F(LibraryEditsTest, RenameAndDeleteDatabasesNeverDestroyAFile) {
     store(db, kAnimals);
     store(other, u8"");
@@ -395,7 +497,17 @@ TEST_F(LibraryEditsTest, EveryChangeBacksUpTheOldFileFirst) {
     ASSERT_EQ(editor.renameCategory(db, gbk(u8"鸟类"), gbk(u8"鸟")), EditOutcome::Done);
     const auto kept = backups(db);
     EXPECT_EQ(kept.size(), static_cast<std::size_t>(LibraryEditor::kKeptBackups));
-    EXPECT_EQ(kept.front().filename(), "20000101-000000-004-00.ini");
+    // Those an older version named go first, oldest first, and the four
+    // backups made here stay.
+    const auto holds = [&kept](const std::string& name) {
+        return std::any_of(kept.begin(), kept.end(),
+                           [&](const std::filesystem::path& p) { return p.filename() == name; });
+    };
+    for (int i = 0; i < 4; ++i) {
+        EXPECT_FALSE(holds("20000101-000000-00" + std::to_string(i) + "-00.ini")) << i;
+    }
+    EXPECT_TRUE(holds("20000101-000000-004-00.ini"));
+    EXPECT_EQ(bytesAt(kept.front()), original) << "the first backup made here";
     EXPECT_TRUE(backups(other).empty());
 }
 
@@ -415,6 +527,50 @@ TEST_F(LibraryEditsTest, UndoStepsBackAndRefusesAFileChangedSince) {
     EXPECT_EQ(undoMessage(UndoOutcome::ChangedSince),
               gbk(u8"数据库文件在此后已被修改，无法撤销！"));
     EXPECT_EQ(editor.undo(), UndoOutcome::NothingToUndo);
+}
+
+TEST_F(LibraryEditsTest, UndoTellsWhereTheStepItTookBackTookPlace) {
+    store(db, kAnimals);
+    store(other, u8"[其他]\n所有分类=宠物；\n[tag集]\n宠物=dog，狗；\n");
+    struct Case {
+        const char* what;
+        std::function<EditOutcome()> edit;
+        std::string placeDb, category, tag;
+    };
+    const std::string cat = gbk(u8"cat，猫");
+    const Case cases[] = {
+        {"rename a category", [&] { return editor.renameCategory(db, gbk(u8"犬科"), "x"); }, db,
+         gbk(u8"犬科"), ""},
+        {"delete a category", [&] { return editor.deleteCategory(db, gbk(u8"猫科")); }, db,
+         gbk(u8"猫科"), ""},
+        {"move a category", [&] { return editor.moveCategory(db, gbk(u8"犬科"), 1, -1); }, db,
+         gbk(u8"犬科"), ""},
+        {"edit a tag: its first category", [&] { return editor.editTag(db, cat, "kitty"); }, db,
+         gbk(u8"猫科"), cat},
+        {"move a tag: where it was",
+         [&] { return editor.moveTag(db, gbk(u8"犬科"), cat, gbk(u8"空分类")); }, db, gbk(u8"犬科"),
+         cat},
+        {"copy a tag: where it went", [&] { return editor.copyTag(db, cat, other, gbk(u8"宠物")); },
+         other, gbk(u8"宠物"), cat},
+        {"remove a tag", [&] { return editor.removeTag(db, gbk(u8"猫科"), cat); }, db,
+         gbk(u8"猫科"), cat},
+        {"add tags", [&] { return editor.appendTags(db, gbk(u8"猫科"), "lion"); }, db,
+         gbk(u8"猫科"), ""},
+        {"add categories", [&] { return editor.appendCategories(db, "new"); }, db, "", ""},
+        {"merge: the target", [&] { return editor.mergeDatabase(db, other); }, other, "", ""},
+        {"rename a database: its old name", [&] { return editor.renameDatabase(db, "y"); }, db, "",
+         ""},
+        {"delete a database", [&] { return editor.deleteDatabase(other); }, other, "", ""},
+    };
+    for (const Case& c : cases) {
+        ASSERT_EQ(c.edit(), EditOutcome::Done) << c.what;
+        LibraryPlace place;
+        ASSERT_EQ(editor.undo(&place), UndoOutcome::Done) << c.what;
+        EXPECT_EQ(place.db, c.placeDb) << c.what;
+        EXPECT_EQ(place.category, c.category) << c.what;
+        EXPECT_EQ(place.tag, c.tag) << c.what;
+    }
+    EXPECT_EQ(content(db), gbk(kAnimals));
 }
 
 TEST_F(LibraryEditsTest, AFailedBackupOrWriteLeavesTheDatabase) {

@@ -135,6 +135,87 @@ TEST(WithProfileChanges, IntoKeptBuffersGivesWhatOneChangeAfterAnotherGives) {
         content, {{Kind::Set, "t", "a", "5"}, {Kind::Set, "t", "k", "x\ny"}}, result, spare));
 }
 
+TEST(WithProfileValues, GivesWhatSettingThemOneAfterAnotherGives) {
+    using Values = std::vector<ProfileAssignment>;
+    struct Case {
+        const char* what;
+        std::string content;
+        Values values;
+    };
+    const std::string manyKeys = [] {
+        std::string text = "[r]\n";
+        for (int i = 0; i < 50; ++i) {
+            text += "k" + std::to_string(i) + "=" + std::to_string(i) + "\n";
+        }
+        return text;
+    }();
+    const Case cases[] = {
+        {"nothing to set", "[a]\r\nk=1\r\n", {}},
+        {"found keys keep their spelling and place, new ones follow the last key",
+         "[a]\r\n  K = 1\r\n; note\r\nj=2\r\n\r\n[b]\r\nx=0\r\n",
+         {{"a", "k", "one"}, {"a", "new", "n"}, {"a", "j", "two"}, {"a", "newer", "m"}}},
+        {"the same key twice: the last value, at the first place",
+         "[a]\nk=1\n",
+         {{"a", "n", "1"}, {"a", "k", "x"}, {"A", "N", "2"}, {"a", "k", "y"}}},
+        {"new sections at the end in the order first named",
+         "[a]\r\nk=1",
+         {{"z", "k", "1"}, {"a", "j", "2"}, {"y", "k", "3"}, {"z", "j", "4"}}},
+        {"keys added to the last section come before new sections",
+         "[a]\rk=1\r",
+         {{"new", "x", "1"}, {"a", "x", "2"}}},
+        {"a header on the last line without a break", "[a]", {{"a", "k", "1"}, {"b", "k", "2"}}},
+        {"only the first occurrence of a section",
+         "[a]\nk=1\n[b]\n[a]\nk=2\nj=3\n",
+         {{"a", "k", "x"}, {"a", "j", "y"}}},
+        {"an empty file and one that is only a byte order mark",
+         "",
+         {{"a", "k", "1"}, {"b", "k", "2"}}},
+        {"a byte order mark before the first section",
+         "\xEF\xBB\xBF[a]\nk=1\n",
+         {{"a", "k", "2"}, {"b", "k", "3"}}},
+        {"GBK names: second bytes are not letters",
+         "[s]\r\n\xB0\x61=1\r\n",
+         {{"s", "\xB0\x41", "2"}, {"s", "\xB0\x61", "3"}}},
+        {"many keys of one section",
+         manyKeys,
+         {{"r", "k49", "x"}, {"r", "k0", "y"}, {"r", "k50", "z"}, {"r", "k25", "w"}}},
+    };
+    for (const Case& c : cases) {
+        std::optional<Bytes> expected = Bytes(c.content);
+        for (const ProfileAssignment& one : c.values) {
+            expected = withProfileValue(*expected, one.section, one.key, one.value);
+            ASSERT_TRUE(expected) << c.what;
+        }
+        EXPECT_EQ(withProfileValues(c.content, c.values), expected) << c.what;
+    }
+    EXPECT_EQ(withProfileValues("\xEF\xBB\xBF", {{"a", "k", "1"}}),
+              "\xEF\xBB\xBF\r\n[a]\r\nk=1\r\n");
+    // All or none.
+    for (const ProfileAssignment& bad :
+         Values{{"a", "k=", "1"}, {"a]", "k", "1"}, {"a", "k", "x\ny"}}) {
+        EXPECT_EQ(withProfileValues("[a]\r\nk=1\r\n", {{"a", "k", "2"}, bad}), std::nullopt);
+    }
+    EXPECT_EQ(withProfileValues("\xFF\xFE[\0a\0]\0", {{"a", "k", "1"}}), std::nullopt);
+}
+
+TEST(ProfileNameKey, MatchesExactlyWhenTheReaderMatches) {
+    const std::pair<std::string, std::string> pairs[] = {
+        {"Cat", "cAT"},
+        {"  cat ", "cat"},
+        {"\x0B"
+         "cat",
+         "cat"},
+        {"\xB0\x41", "\xB0\x61"},
+        {"a\xB0\x41", "A\xB0\x41"},
+        {"cat", "cats"},
+        {"\xB0", "\xB0 "},
+        {"", " "},
+    };
+    for (const auto& [a, b] : pairs) {
+        EXPECT_EQ(profileNameKey(a) == profileNameKey(b), sameProfileName(a, b)) << a << " " << b;
+    }
+}
+
 TEST(WriteProfileChanges, WritesOnceOrLeavesTheFile) {
     TempFolder dir;
     const std::string file = dir.file("db.ini");

@@ -13,6 +13,7 @@
 #include "store/library_edits.h"
 #include "store/tag_database.h"
 #include "text/profile.h"
+#include "ui/widgets/busy_cursor.h"
 #include "ui/widgets/clipboard.h"
 #include "ui/widgets/controls.h"
 #include "ui/widgets/dialogs.h"
@@ -256,10 +257,13 @@ void BatchEntryWindow::commit() {
 
     // Backed up first, so 撤销 can take the commit back. A failed write is
     // not reported: the refresh shows what the file holds.
-    if (isCategoryEntry()) {
-        editor_.appendCategories(database_, entries);
-    } else {
-        editor_.appendTags(database_, category_, entries);
+    {
+        const BusyCursor busy;
+        if (isCategoryEntry()) {
+            editor_.appendCategories(database_, entries);
+        } else {
+            editor_.appendTags(database_, category_, entries);
+        }
     }
     if (afterCommit_) {
         afterCommit_();

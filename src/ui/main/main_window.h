@@ -5,8 +5,10 @@
 // still show them.
 #pragma once
 
+#include <QString>
 #include <QWidget>
 #include <atomic>
+#include <functional>
 #include <map>
 #include <memory>
 #include <optional>
@@ -156,13 +158,15 @@ private:
     void showCategoryMenu(const QPoint& globalPos);
     void showTagMenu(const QPoint& globalPos);
     void showDatabaseMenu(const QPoint& globalPos);
+    // Runs a change of the library's files under the busy cursor.
+    EditOutcome changeLibrary(const std::function<EditOutcome()>& change);
     // Shows a refused edit's message; true when it was done.
     bool reportEdit(EditOutcome outcome, NameKind kind);
     // Selects the database, then the category (at categoryRow when it is
     // there, else the first of that name, else the entry at categoryRow),
     // then the tag, each through the browsing procedures, as far as each is
-    // found.
-    void showPlace(const Text& db, const Text& category, int categoryRow, const Text& tag);
+    // found; false when the database is not there.
+    bool showPlace(const Text& db, const Text& category, int categoryRow, const Text& tag);
     void startIndexing();
     bool eventFilter(QObject* watched, QEvent* event) override;
 
@@ -174,6 +178,7 @@ private:
     QThread* indexer_ = nullptr;            // builds or refreshes the index
     bool indexAgain_ = false;               // an opening came while it ran
     std::vector<SearchHit> searchHits_;     // the results the panel shows
+    QString searchQuery_;                   // the query they were found for
     QThread* pictureIndexer_ = nullptr;     // refreshes the picture index
     std::shared_ptr<std::atomic<bool>> pictureIndexStop_;
     bool pictureIndexAgain_ = false;

@@ -76,7 +76,10 @@ void MainWindow::deleteTag() {
     }
     // Through the editor, so 撤销 can bring the tag back. A failed write is
     // not reported: the refresh shows what the file holds.
-    editor_.removeTag(currentDatabase(), currentCategory(), selectedTag());
+    const Text db = currentDatabase();
+    const Text category = currentCategory();
+    const Text item = selectedTag();
+    changeLibrary([&] { return editor_.removeTag(db, category, item); });
     loadTags();
 }
 

@@ -12,6 +12,7 @@
 #include "store/english_part.h"
 #include "store/tag_database.h"
 #include "ui/main/main_window.h"
+#include "ui/widgets/busy_cursor.h"
 #include "ui/widgets/dialogs.h"
 #include "ui/widgets/list_box.h"
 #include "ui/widgets/qt_text.h"
@@ -157,6 +158,12 @@ void MainWindow::showDatabaseMenu(const QPoint& globalPos) {
     menu->popup(globalPos);
 }
 
+EditOutcome MainWindow::changeLibrary(const std::function<EditOutcome()>& change) {
+    // Back to the arrow before any message is shown.
+    const BusyCursor busy;
+    return change();
+}
+
 bool MainWindow::reportEdit(EditOutcome outcome, NameKind kind) {
     if (outcome == EditOutcome::Done) {
         return true;
@@ -175,7 +182,8 @@ void MainWindow::renameCategory() {
         return;
     }
     const Text newName = answer->front();
-    if (reportEdit(editor_.renameCategory(db, category, newName), NameKind::Category)) {
+    if (reportEdit(changeLibrary([&] { return editor_.renameCategory(db, category, newName); }),
+                   NameKind::Category)) {
         showPlace(db, newName, row, {});
     }
 }
@@ -190,7 +198,8 @@ void MainWindow::deleteCategory() {
     if (dialogs_.messageBox(fromQt(question), MessageStyle::OkCancel) != kAnswerOk) {
         return;
     }
-    if (reportEdit(editor_.deleteCategory(db, category), NameKind::Category)) {
+    if (reportEdit(changeLibrary([&] { return editor_.deleteCategory(db, category); }),
+                   NameKind::Category)) {
         showPlace(db, {}, row, {}); // the entry that took its place, or the new last one
     }
 }
@@ -199,8 +208,12 @@ void MainWindow::moveCategory(int step) {
     const Text db = currentDatabase();
     const Text category = currentCategory();
     const int row = browser_.categories.selected();
-    if (reportEdit(editor_.moveCategory(db, row, step), NameKind::Category)) {
+    const EditOutcome outcome =
+        changeLibrary([&] { return editor_.moveCategory(db, category, row, step); });
+    if (reportEdit(outcome, NameKind::Category)) {
         showPlace(db, category, row + step, {});
+    } else if (outcome == EditOutcome::ChangedSince) {
+        showPlace(db, category, row, {}); // the list as the file holds it now
     }
 }
 
@@ -221,7 +234,8 @@ void MainWindow::editTag() {
     if (newItem == item) {
         return;
     }
-    if (reportEdit(editor_.editTag(db, item, newItem), NameKind::Tag)) {
+    if (reportEdit(changeLibrary([&] { return editor_.editTag(db, item, newItem); }),
+                   NameKind::Tag)) {
         showPlace(db, category, browser_.categories.selected(), newItem);
     }
 }
@@ -229,14 +243,18 @@ void MainWindow::editTag() {
 void MainWindow::moveTagTo(const Text& toCategory) {
     const Text db = currentDatabase();
     const Text item = currentTag();
-    if (reportEdit(editor_.moveTag(db, currentCategory(), item, toCategory), NameKind::Tag)) {
+    const Text category = currentCategory();
+    if (reportEdit(changeLibrary([&] { return editor_.moveTag(db, category, item, toCategory); }),
+                   NameKind::Tag)) {
         showPlace(db, toCategory, -1, item);
     }
 }
 
 void MainWindow::copyTagTo(const Text& toDb, const Text& toCategory) {
     const Text item = currentTag();
-    if (reportEdit(editor_.copyTag(currentDatabase(), item, toDb, toCategory), NameKind::Tag)) {
+    const Text db = currentDatabase();
+    if (reportEdit(changeLibrary([&] { return editor_.copyTag(db, item, toDb, toCategory); }),
+                   NameKind::Tag)) {
         showPlace(toDb, toCategory, -1, item);
     }
 }
@@ -249,9 +267,11 @@ void MainWindow::renameDatabase() {
     if (!answer || answer->front() == name) {
         return;
     }
-    if (reportEdit(editor_.renameDatabase(db, answer->front()), NameKind::Database)) {
+    const Text newName = answer->front();
+    if (reportEdit(changeLibrary([&] { return editor_.renameDatabase(db, newName); }),
+                   NameKind::Database)) {
         refreshDatabaseList();
-        showPlace(joinTexts(answer->front(), ".ini"), {}, -1, {});
+        showPlace(joinTexts(newName, ".ini"), {}, -1, {});
     }
 }
 
@@ -262,32 +282,43 @@ void MainWindow::deleteDatabase() {
     if (dialogs_.messageBox(fromQt(question), MessageStyle::OkCancel) != kAnswerOk) {
         return;
     }
-    if (reportEdit(editor_.deleteDatabase(db), NameKind::Database)) {
+    if (reportEdit(changeLibrary([&] { return editor_.deleteDatabase(db); }), NameKind::Database)) {
         refreshDatabaseList();
     }
 }
 
 void MainWindow::mergeDatabaseInto(const Text& toDb) {
-    if (reportEdit(editor_.mergeDatabase(currentDatabase(), toDb), NameKind::Database)) {
+    const Text db = currentDatabase();
+    if (reportEdit(changeLibrary([&] { return editor_.mergeDatabase(db, toDb); }),
+                   NameKind::Database)) {
         showPlace(toDb, {}, -1, {});
     }
 }
 
 void MainWindow::undoLibraryChange() {
-    if (const UndoOutcome outcome = editor_.undo(); outcome != UndoOutcome::Done) {
+    LibraryPlace undone;
+    UndoOutcome outcome = UndoOutcome::Done;
+    {
+        const BusyCursor busy;
+        outcome = editor_.undo(&undone);
+    }
+    if (outcome != UndoOutcome::Done) {
         dialogs_.messageBox(undoMessage(outcome), MessageStyle::Ok);
         return;
     }
-    // Where the user was, as far as it is still there.
     const Text db = currentDatabase();
     const Text category = currentCategory();
     const int row = browser_.categories.selected();
     const Text tag = currentTag();
     refreshDatabaseList();
-    showPlace(db, category, row, tag);
+    // What came back, as after the step itself; where the user was when
+    // that database is gone (an undone creation).
+    if (!showPlace(undone.db, undone.category, -1, undone.tag)) {
+        showPlace(db, category, row, tag);
+    }
 }
 
-void MainWindow::showPlace(const Text& db, const Text& category, int categoryRow, const Text& tag) {
+bool MainWindow::showPlace(const Text& db, const Text& category, int categoryRow, const Text& tag) {
     // The usual browsing procedures, as if the user had picked each level.
     int database = rowOf(browser_.databases, db);
     if (database < 0) {
@@ -296,7 +327,7 @@ void MainWindow::showPlace(const Text& db, const Text& category, int categoryRow
         database = rowOf(browser_.databases, db);
     }
     if (database < 0) {
-        return;
+        return false;
     }
     browser_.databases.select(database);
     databaseList_->setCurrentIndex(browser_.databases.selected());
@@ -309,7 +340,7 @@ void MainWindow::showPlace(const Text& db, const Text& category, int categoryRow
         categoryAt = std::min(categoryRow, browser_.categories.count() - 1);
     }
     if (categoryAt < 0) {
-        return;
+        return true;
     }
     browser_.categories.select(categoryAt);
     categoryList_->selectRow(browser_.categories.selected());
@@ -317,11 +348,12 @@ void MainWindow::showPlace(const Text& db, const Text& category, int categoryRow
 
     const int tagAt = tag.empty() ? -1 : rowOf(browser_.tags, tag);
     if (tagAt < 0) {
-        return;
+        return true;
     }
     browser_.tags.select(tagAt);
     tagList_->selectRow(browser_.tags.selected());
     tagPicked();
+    return true;
 }
 
 } // namespace dedidore

@@ -4,6 +4,7 @@
 // answering from the index it has until the new one arrives.
 #include <QComboBox>
 #include <QThread>
+#include <optional>
 
 #include "search/tag_index.h"
 #include "store/tag_set_composition.h"
@@ -61,14 +62,30 @@ void MainWindow::runSearch() {
         searchPanel_->showWaiting();
         return;
     }
-    SearchResults found = index_->search(fromQt(searchPanel_->query()), kShownResults);
+    const QString query = searchPanel_->query();
+    // The same query again (the refreshed index landing, a second Ctrl+F)
+    // keeps the result the user chose with the arrows, by its place, while
+    // it is still found; a new query selects its best result.
+    std::optional<SearchHit> chosen;
+    const int row = searchPanel_->selectedRow();
+    if (query == searchQuery_ && row >= 0 && static_cast<std::size_t>(row) < searchHits_.size()) {
+        chosen = searchHits_[static_cast<std::size_t>(row)];
+    }
+    SearchResults found = index_->search(fromQt(query), kShownResults);
     searchHits_ = std::move(found.hits);
+    searchQuery_ = query;
     std::vector<SearchRow> rows;
     rows.reserve(searchHits_.size());
+    int selected = 0;
     for (const SearchHit& hit : searchHits_) {
+        if (chosen && hit.databaseName == chosen->databaseName &&
+            hit.categoryName == chosen->categoryName && hit.item == chosen->item) {
+            selected = static_cast<int>(rows.size());
+            chosen.reset();
+        }
         rows.push_back({hit.item, hit.databaseName, hit.categoryName});
     }
-    searchPanel_->showResults(rows, found.total);
+    searchPanel_->showResults(rows, found.total, selected);
 }
 
 void MainWindow::composeSearchResult(int row) {

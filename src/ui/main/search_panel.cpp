@@ -9,6 +9,7 @@
 #include <QStandardItemModel>
 #include <QStyledItemDelegate>
 #include <QVBoxLayout>
+#include <algorithm>
 
 #include "ui/widgets/qt_text.h"
 
@@ -131,7 +132,8 @@ QString SearchPanel::query() const {
     return queryBox_->text();
 }
 
-void SearchPanel::showResults(const std::vector<SearchRow>& rows, std::size_t matches) {
+void SearchPanel::showResults(const std::vector<SearchRow>& rows, std::size_t matches,
+                              int selected) {
     model_->clear();
     for (const SearchRow& row : rows) {
         auto* item = new QStandardItem(toQt(row.item));
@@ -141,7 +143,9 @@ void SearchPanel::showResults(const std::vector<SearchRow>& rows, std::size_t ma
         model_->appendRow(item);
     }
     if (!rows.empty()) {
-        results_->setCurrentIndex(model_->index(0, 0));
+        const int row = std::clamp(selected, 0, static_cast<int>(rows.size()) - 1);
+        results_->setCurrentIndex(model_->index(row, 0));
+        results_->scrollTo(model_->index(row, 0));
     }
     if (queryBox_->text().trimmed().isEmpty()) {
         count_->clear();

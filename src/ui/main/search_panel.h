@@ -33,8 +33,8 @@ public:
     void closePanel();
 
     QString query() const;
-    // Replaces the results; the best one is selected.
-    void showResults(const std::vector<SearchRow>& rows, std::size_t matches);
+    // Replaces the results and selects the one at row (the best is 0).
+    void showResults(const std::vector<SearchRow>& rows, std::size_t matches, int selected = 0);
     // Said while the index is being built and nothing can be shown yet.
     void showWaiting();
     // The selected result's row, -1 for none.

@@ -348,6 +348,56 @@ TEST_F(LibraryMenusTest, UndoRefusesWhenTheFileWasEditedByHandSince) {
     closeMenus();
 }
 
+TEST_F(LibraryMenusTest, MovingACategoryIsRefusedWhenTheFileHoldsAnotherThere) {
+    pickEntry("组合框1", 1);
+    clickEntry("列表框1", 1); // 服装
+    // Another program reorders the categories after the list was shown.
+    std::string changed = library();
+    const std::string shown = gbk(u8"所有分类=发型；服装；表情；");
+    changed.replace(changed.find(shown), shown.size(), gbk(u8"所有分类=表情；发型；服装；"));
+    writeFile(pathOf(u8"库.ini"), changed);
+
+    choose(rightClickEntry("列表框1", 1), {qs(u8"下移")});
+    EXPECT_EQ(lastMessage(), gbk(u8"数据库文件在此后已被修改，请刷新后重试！"));
+    EXPECT_EQ(library(), changed) << "no other category moves in its place";
+    EXPECT_EQ(backupsOf(u8"库"), 0u);
+    EXPECT_EQ(entries("列表框1"), QStringList({qs(u8"表情"), qs(u8"发型"), qs(u8"服装")}))
+        << "the list shows the file as it is now";
+    EXPECT_EQ(currentEntry("列表框1"), qs(u8"服装"));
+
+    // From there the move goes by the name shown.
+    choose(rightClickEntry("列表框1", 2), {qs(u8"上移")});
+    EXPECT_EQ(entries("列表框1"), QStringList({qs(u8"表情"), qs(u8"服装"), qs(u8"发型")}));
+    EXPECT_EQ(texts(rightClickEntry("列表框1", 1)).front(), qs(u8"撤销：上移分类 服装"));
+    closeMenus();
+}
+
+TEST_F(LibraryMenusTest, UndoShowsThePlaceOfTheStepItTookBack) {
+    pickEntry("组合框1", 0); // 别的库.ini
+    dialogs.typeNext(std::vector<std::string>{gbk(u8"角色")});
+    choose(rightClickEntry("列表框1", 0), {qs(u8"重命名分类…")});
+    pickEntry("组合框1", 1); // 库.ini
+    clickEntry("列表框1", 0);
+    choose(rightClickEntry("列表框2", 1), {qs(u8"删除")}); // short hair，短发
+    clickEntry("列表框1", 2);
+
+    // The deleted tag comes back and is shown selected, remark and all.
+    pickEntry("组合框1", 0);
+    choose(rightClickEntry("列表框1", 0), {qs(u8"撤销：删除tag short hair，短发")});
+    EXPECT_EQ(control<QComboBox>("组合框1")->currentText(), qs(u8"库.ini"));
+    EXPECT_EQ(currentEntry("列表框1"), qs(u8"发型"));
+    EXPECT_EQ(currentEntry("列表框2"), qs(u8"short hair，短发"));
+    EXPECT_EQ(labelText("标签8"), qs(u8"short hair，短发"));
+
+    // A step in the other database: that database and the category come back into view.
+    choose(rightClickEntry("列表框1", 2), {qs(u8"撤销：重命名分类 人物")});
+    EXPECT_EQ(control<QComboBox>("组合框1")->currentText(), qs(u8"别的库.ini"));
+    EXPECT_EQ(entries("列表框1"), QStringList({qs(u8"人物")}));
+    EXPECT_EQ(currentEntry("列表框1"), qs(u8"人物"));
+    EXPECT_EQ(entries("列表框2"), QStringList({qs(u8"solo，单人")}));
+    EXPECT_EQ(dialogs.messages.size(), 1u) << "only the deletion's question";
+}
+
 TEST_F(LibraryMenusTest, BatchCommitsAreUndoneToo) {
     pickEntry("组合框1", 1);
     clickEntry("列表框1", 1); // 服装

@@ -144,6 +144,29 @@ TEST_F(SearchPanelTest, ADatabaseChangedOnDiskIsSearchedAnewAtTheNextOpening) {
     EXPECT_TRUE(QTest::qWaitFor([this] { return search("ponytail").size() == 1; }));
 }
 
+TEST_F(SearchPanelTest, AResultChosenWithTheArrowsStaysChosenWhenTheRefreshLands) {
+    pressFind(list("列表框2"));
+    ASSERT_EQ(search("long"), QStringList({qs(u8"long hair，长发"), qs(u8"long_dress，长裙")}));
+    QTest::keyClick(query(), Qt::Key_Escape);
+    putText(u8"b服装.ini", u8"[其他]\r\n所有分类=衣服；\r\n[tag集]\r\n"
+                           u8"衣服=long_dress，长裙；long braid，长辫；\r\n");
+    // The opening starts reading the changed file and answers from the index
+    // as it was; the keys are handled at once, the new index only when the
+    // window's events are, so the choice is made before it lands.
+    pressFind(list("列表框2"));
+    QTest::keyClick(query(), Qt::Key_Down);
+    ASSERT_EQ(results()->model()->rowCount(), 2) << "the refresh has not landed yet";
+    ASSERT_EQ(results()->currentIndex().data().toString(), qs(u8"long_dress，长裙"));
+    ASSERT_TRUE(QTest::qWaitFor([this] { return results()->model()->rowCount() == 3; }));
+    EXPECT_EQ(results()->currentIndex().data().toString(), qs(u8"long_dress，长裙"));
+    QTest::keyClick(query(), Qt::Key_Return);
+    EXPECT_EQ(window->tagSet(), "long_dress,");
+
+    // A new query selects its best result again.
+    EXPECT_EQ(search("braid"), QStringList({qs(u8"long braid，长辫")}));
+    EXPECT_EQ(results()->currentIndex().row(), 0);
+}
+
 TEST_F(SearchPanelTest, TheTagListTellsThatCtrlFSearches) {
     EXPECT_TRUE(list("列表框2")->toolTip().contains("Ctrl+F"));
     EXPECT_TRUE(control<QLabel>("标签3")->toolTip().contains("Ctrl+F"));
