@@ -75,6 +75,8 @@ const std::vector<Pair>& pairs() {
         {"searchBuild", "tag index built from 50 databases of 20 000 items", 2.0},
         {"renameCategory", "rename a category, 2 MB database, vs. one atomic write", 2.0},
         {"moveTag", "move a tag, 2 MB database, vs. one atomic write", 2.0},
+        {"mergeDatabase",
+         "merge 20 000 tags with remarks into an empty database, vs. renaming a category", 5.0},
         {"pictureIndex", "picture index from nothing, 100 000 PNGs, vs. reading each to IDAT", 1.5},
         {"indexedListing",
          "listing by names and embedded prompts, 100 000 indexed PNGs, vs. by names only", 1.5},

@@ -3,8 +3,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <cstring>
-#include <unordered_map>
-#include <unordered_set>
+#include <deque>
 
 #include "store/database_name.h"
 #include "store/english_part.h"
@@ -630,10 +629,10 @@ bool hasRemark(const ProfileSection& remarks, std::string_view item) {
 
 // A target tag list a merge appends to.
 struct MergedList {
-    std::string_view key;          // the category as the source spells it
-    std::string_view old;          // the target's list
-    std::unordered_set<Text> held; // the profileNameKeys of its items
-    Text added;                    // the items appended, joined
+    std::string_view key; // the category as the source spells it
+    std::string_view old; // the target's list
+    ProfileNameSet held;  // the names of its items
+    Text added;           // the items appended, joined
 };
 
 } // namespace
@@ -651,17 +650,19 @@ EditOutcome LibraryEditor::mergeDatabase(std::string_view db, std::string_view t
     if (!load(path(toDb), target.bytes, outcome)) {
         return outcome;
     }
-    // Each file is read once: its lists and remarks looked up in tables, the
-    // target's content written once with every change.
+    // Each file is read once, its lists and remarks looked up in tables, and
+    // the target's content is written once with every change: a change at a
+    // time rescanned the growing file for every tag.
     const ProfileSection fromTags(source.bytes, kTagsSection);
     const ProfileSection fromRemarks(source.bytes, kRemarksSection);
     const ProfileSection toTags(target.bytes, kTagsSection);
     const ProfileSection toRemarks(target.bytes, kRemarksSection);
     const std::string_view toCategories = valueIn(target.bytes, kOtherSection, kCategoriesKey);
-    std::unordered_set<Text> toCategoryKeys;
+    // Names as the lists' readers compare them (sameProfileName).
+    ProfileNameSet categoryNames;
     forEachElement(toCategories, [&](std::string_view category, bool) {
         if (!category.empty()) {
-            toCategoryKeys.insert(profileNameKey(category));
+            categoryNames.insert(profileName(category));
         }
         return true;
     });
@@ -669,54 +670,52 @@ EditOutcome LibraryEditor::mergeDatabase(std::string_view db, std::string_view t
     const std::vector<ListElement> fromCategories =
         elementsOf(valueIn(source.bytes, kOtherSection, kCategoriesKey));
     Text addedCategories;
-    std::vector<MergedList> lists;
-    std::unordered_map<Text, std::size_t> listIndex;
-    std::unordered_set<Text> remarked;
+    std::deque<MergedList> lists; // in place: their tables hold views
+    ProfileNameSet listNames;     // lists[i].key at index i
     std::vector<ProfileAssignment> remarks;
+    remarks.reserve(fromRemarks.entries().size());
     for (const ListElement& category : fromCategories) {
         if (category.text.empty()) {
             continue;
         }
-        const Text categoryKey = profileNameKey(category.text);
-        if (toCategoryKeys.insert(categoryKey).second) {
+        if (categoryNames.insert(profileName(category.text)).second) {
             addedCategories.append(addedCategories.empty() ? "" : kListSeparator)
                 .append(category.text);
         }
         if (!isWritableKey(category.text)) {
             continue; // no tag list can be stored under that name
         }
-        const auto [at, added] = listIndex.try_emplace(categoryKey, lists.size());
+        const auto [at, added] = listNames.insert(profileName(category.text));
         if (added) {
-            MergedList list;
+            MergedList& list = lists.emplace_back();
             list.key = category.text;
             list.old = toTags.value(category.text).value_or(std::string_view());
             forEachElement(list.old, [&](std::string_view item, bool) {
                 if (!item.empty()) {
-                    list.held.insert(profileNameKey(item));
+                    list.held.insert(profileName(item));
                 }
                 return true;
             });
-            lists.push_back(std::move(list));
         }
-        MergedList& list = lists[at->second];
-        forEachElement(
-            fromTags.value(category.text).value_or(std::string_view()),
-            [&](std::string_view item, bool) {
-                if (item.empty()) {
-                    return true;
-                }
-                Text itemKey = profileNameKey(item);
-                if (list.held.insert(itemKey).second) {
-                    list.added.append(list.added.empty() ? "" : kListSeparator).append(item);
-                }
-                // A remark the target lacks comes along whether or
-                // not it held the tag; its own is never replaced.
-                if (isWritableKey(item) && hasRemark(fromRemarks, item) &&
-                    !hasRemark(toRemarks, item) && remarked.insert(std::move(itemKey)).second) {
-                    remarks.push_back({kRemarksSection, item, *fromRemarks.value(item)});
-                }
+        MergedList& list = lists[at];
+        const std::string_view items = fromTags.value(category.text).value_or(std::string_view());
+        list.added.reserve(list.added.size() + items.size());
+        forEachElement(items, [&](std::string_view item, bool) {
+            if (item.empty()) {
                 return true;
-            });
+            }
+            if (list.held.insert(profileName(item)).second) {
+                list.added.append(list.added.empty() ? "" : kListSeparator).append(item);
+            }
+            // A remark the target lacks comes along whether or not it
+            // held the tag; its own is never replaced. A tag in two
+            // categories gives its remark twice, written once.
+            const auto remark = isWritableKey(item) ? fromRemarks.value(item) : std::nullopt;
+            if (remark && !remark->empty() && !hasRemark(toRemarks, item)) {
+                remarks.push_back({kRemarksSection, item, *remark});
+            }
+            return true;
+        });
     }
 
     // Categories, then tag lists, then remarks: the order in which sections
@@ -724,6 +723,7 @@ EditOutcome LibraryEditor::mergeDatabase(std::string_view db, std::string_view t
     std::vector<Text> newValues;
     newValues.reserve(lists.size() + 1);
     std::vector<ProfileAssignment> values;
+    values.reserve(lists.size() + 1 + remarks.size());
     if (!addedCategories.empty()) {
         newValues.push_back(appendedList(toCategories, addedCategories));
         values.push_back({kOtherSection, kCategoriesKey, newValues.back()});
@@ -735,12 +735,12 @@ EditOutcome LibraryEditor::mergeDatabase(std::string_view db, std::string_view t
         }
     }
     values.insert(values.end(), remarks.begin(), remarks.end());
-    const auto merged = withProfileValues(target.bytes, values);
-    if (!merged) {
+    Buffer merged(*this, target.bytes.size() + source.bytes.size());
+    if (!withProfileValues(target.bytes, values, merged.bytes)) {
         return EditOutcome::WriteFailed;
     }
     return commitFile(joinTexts(kMergeDatabaseStep, db, " -> ", toDb), {Text(toDb), {}, {}},
-                      {Text(toDb), target.bytes, *merged});
+                      {Text(toDb), target.bytes, merged.bytes});
 }
 
 EditOutcome LibraryEditor::removeTag(std::string_view db, std::string_view category,

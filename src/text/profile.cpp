@@ -6,7 +6,6 @@
 #include <cstring>
 #include <deque>
 #include <initializer_list>
-#include <unordered_map>
 
 namespace dedidore {
 
@@ -302,8 +301,107 @@ std::optional<Text> profileValue(std::string_view content, std::string_view sect
     return Text(*value);
 }
 
+ProfileNameSet::ProfileNameSet() : slots_(16, 0) {}
+
+std::pair<std::size_t, bool> ProfileNameSet::insert(std::string_view name) {
+    const std::uint64_t hash = hashOf(name);
+    const std::size_t slot = slotOf(name, hash);
+    if (slots_[slot] != 0) {
+        return {(slots_[slot] & 0xFFFFFFFFu) - 1, false};
+    }
+    names_.push_back(name);
+    slots_[slot] = (hash & 0xFFFFFFFF00000000ull) | names_.size();
+    if (names_.size() * 2 > slots_.size()) {
+        grow();
+    }
+    return {names_.size() - 1, true};
+}
+
+void ProfileNameSet::reserve(std::size_t count) {
+    names_.reserve(count);
+    while (count * 2 > slots_.size()) {
+        grow();
+    }
+}
+
+std::optional<std::size_t> ProfileNameSet::find(std::string_view name) const {
+    if (names_.empty()) {
+        return std::nullopt; // as an empty target's remarks are, for every tag
+    }
+    const std::uint64_t found = slots_[slotOf(name, hashOf(name))];
+    if (found == 0) {
+        return std::nullopt;
+    }
+    return (found & 0xFFFFFFFFu) - 1;
+}
+
+std::uint64_t ProfileNameSet::hashOf(std::string_view name) {
+    // Eight bytes at a time, every byte A-Z taken as a-z: names that match
+    // differ only in such bytes, so they hash alike. A second byte of a
+    // character is folded too, which costs a rare collision and no mistake.
+    constexpr std::uint64_t kLow7 = 0x7F7F7F7F7F7F7F7Full;
+    constexpr std::uint64_t kHigh = 0x8080808080808080ull;
+    std::uint64_t hash = 14695981039346656037ull ^ name.size();
+    while (!name.empty()) {
+        std::uint64_t word = 0;
+        if (name.size() >= sizeof word) {
+            std::memcpy(&word, name.data(), sizeof word);
+            name.remove_prefix(sizeof word);
+        } else {
+            for (std::size_t i = 0; i < name.size(); ++i) {
+                word |= std::uint64_t{static_cast<unsigned char>(name[i])} << (8 * i);
+            }
+            name = {};
+        }
+        const std::uint64_t low = word & kLow7;
+        const std::uint64_t upper = (low + 0x3F3F3F3F3F3F3F3Full) & ~(low + 0x2525252525252525ull) &
+                                    ~word & kHigh; // bytes 0x41-0x5A
+        word |= upper >> 2;
+        hash = (hash ^ word) * 0x9E3779B97F4A7C15ull;
+        hash ^= hash >> 32;
+    }
+    // Every bit mixed into the upper half (MurmurHash3's finalizer): that
+    // half picks the slot, and names such as "tag1234" that differ only in
+    // their last bytes otherwise crowd a few slots.
+    hash ^= hash >> 33;
+    hash *= 0xFF51AFD7ED558CCDull;
+    hash ^= hash >> 33;
+    hash *= 0xC4CEB9FE1A85EC53ull;
+    return hash ^ (hash >> 33);
+}
+
+// The slot that holds the name, or the free slot where it would go.
+std::size_t ProfileNameSet::slotOf(std::string_view name, std::uint64_t hash) const {
+    const std::size_t mask = slots_.size() - 1;
+    const std::uint64_t tag = hash & 0xFFFFFFFF00000000ull;
+    for (std::size_t slot = static_cast<std::size_t>(hash >> 32) & mask;;
+         slot = (slot + 1) & mask) {
+        const std::uint64_t held = slots_[slot];
+        if (held == 0 || ((held & 0xFFFFFFFF00000000ull) == tag &&
+                          sameName(names_[(held & 0xFFFFFFFFu) - 1], name))) {
+            return slot;
+        }
+    }
+}
+
+void ProfileNameSet::grow() {
+    // A slot is picked by the upper half of the hash, which each slot keeps:
+    // the names need not be hashed again, nor compared, as they all differ.
+    std::vector<std::uint64_t> old(slots_.size() * 2, 0);
+    old.swap(slots_);
+    const std::size_t mask = slots_.size() - 1;
+    for (const std::uint64_t held : old) {
+        if (held != 0) {
+            std::size_t slot = static_cast<std::size_t>(held >> 32) & mask;
+            while (slots_[slot] != 0) {
+                slot = (slot + 1) & mask;
+            }
+            slots_[slot] = held;
+        }
+    }
+}
+
 ProfileSection::ProfileSection(std::string_view content, std::string_view section) {
-    slots_.assign(64, 0);
     const std::string_view wanted = profileName(section);
     bool inSection = false;
     forEachLine(content, [&](const Line& line) {
@@ -314,14 +412,9 @@ ProfileSection::ProfileSection(std::string_view content, std::string_view sectio
             }
             inSection = sameName(parsed.name, wanted);
         } else if (inSection && parsed.kind == LineKind::Value) {
-            const std::uint64_t hash = hashOf(parsed.name);
-            const std::size_t slot = slotOf(parsed.name, hash);
-            if (slots_[slot] == 0) { // only the first of matching keys is read
+            // Only the first of matching keys is read.
+            if (keys_.insert(parsed.name).second) {
                 entries_.push_back({parsed.name, unquote(trimBlanks(parsed.value))});
-                slots_[slot] = (hash & 0xFFFFFFFF00000000ull) | entries_.size();
-                if (entries_.size() * 2 > slots_.size()) {
-                    grow();
-                }
             }
         }
         return true;
@@ -329,58 +422,11 @@ ProfileSection::ProfileSection(std::string_view content, std::string_view sectio
 }
 
 std::optional<std::string_view> ProfileSection::value(std::string_view key) const {
-    const std::string_view name = profileName(key);
-    const std::uint64_t found = slots_[slotOf(name, hashOf(name))];
-    if (found == 0) {
+    const auto found = keys_.find(profileName(key));
+    if (!found) {
         return std::nullopt;
     }
-    return entries_[(found & 0xFFFFFFFFu) - 1].value;
-}
-
-std::uint64_t ProfileSection::hashOf(std::string_view name) {
-    // Eight bytes at a time, every byte A-Z taken as a-z: names that match
-    // differ only in such bytes, so they hash alike. A second byte of a
-    // character is folded too, which costs a rare collision and no mistake.
-    constexpr std::uint64_t kLow7 = 0x7F7F7F7F7F7F7F7Full;
-    constexpr std::uint64_t kHigh = 0x8080808080808080ull;
-    std::uint64_t hash = 14695981039346656037ull ^ name.size();
-    while (!name.empty()) {
-        std::uint64_t word = 0;
-        const std::size_t take = std::min<std::size_t>(name.size(), sizeof word);
-        std::memcpy(&word, name.data(), take);
-        name.remove_prefix(take);
-        const std::uint64_t low = word & kLow7;
-        const std::uint64_t upper = (low + 0x3F3F3F3F3F3F3F3Full) & ~(low + 0x2525252525252525ull) &
-                                    ~word & kHigh; // bytes 0x41-0x5A
-        word |= upper >> 2;
-        hash = (hash ^ word) * 0x9E3779B97F4A7C15ull;
-        hash ^= hash >> 32;
-    }
-    return hash * 0x9E3779B97F4A7C15ull;
-}
-
-// The slot that holds the name, or the free slot where it would go.
-std::size_t ProfileSection::slotOf(std::string_view name, std::uint64_t hash) const {
-    const std::size_t mask = slots_.size() - 1;
-    const std::uint64_t tag = hash & 0xFFFFFFFF00000000ull;
-    for (std::size_t slot = static_cast<std::size_t>(hash) & mask;; slot = (slot + 1) & mask) {
-        const std::uint64_t held = slots_[slot];
-        if (held == 0 || ((held & 0xFFFFFFFF00000000ull) == tag &&
-                          sameName(entries_[(held & 0xFFFFFFFFu) - 1].key, name))) {
-            return slot;
-        }
-    }
-}
-
-void ProfileSection::grow() {
-    std::vector<std::uint64_t> old(slots_.size() * 2, 0);
-    old.swap(slots_);
-    for (const std::uint64_t held : old) {
-        if (held != 0) {
-            const Entry& entry = entries_[(held & 0xFFFFFFFFu) - 1];
-            slots_[slotOf(entry.key, hashOf(entry.key))] = held;
-        }
-    }
+    return entries_[*found].value;
 }
 
 namespace {
@@ -515,21 +561,6 @@ bool sameProfileName(std::string_view a, std::string_view b) {
     return sameName(profileName(a), profileName(b));
 }
 
-Text profileNameKey(std::string_view name) {
-    // sameName's rule: letters folded, both bytes of a character kept.
-    name = profileName(name);
-    Text key(name);
-    std::size_t i = 0;
-    while (i < key.size()) {
-        const std::size_t step = characterLength(key, i);
-        if (step == 1) {
-            key[i] = foldAscii(key[i]);
-        }
-        i += step;
-    }
-    return key;
-}
-
 namespace {
 
 // What withProfileValues finds of one section and the keys wanted in it.
@@ -545,38 +576,76 @@ struct SectionPlan {
         std::string_view spelledKey;
     };
     std::vector<Wanted> wanted; // in the order first given
-    std::unordered_map<Text, std::size_t> byKey;
+    ProfileNameSet keys;        // wanted[i].key at index i
 };
 
 } // namespace
 
 std::optional<Bytes> withProfileValues(std::string_view content,
                                        const std::vector<ProfileAssignment>& values) {
-    if (values.empty()) {
-        return Bytes(content);
-    }
-    if (isUtf16(content)) {
+    Bytes result;
+    if (!withProfileValues(content, values, result)) {
         return std::nullopt;
     }
-    std::vector<SectionPlan> sections;
-    std::unordered_map<Text, std::size_t> sectionIndex;
+    return result;
+}
+
+bool withProfileValues(std::string_view content, const std::vector<ProfileAssignment>& values,
+                       Bytes& result) {
+    result.clear();
+    if (values.empty()) {
+        result.assign(content);
+        return true;
+    }
+    if (isUtf16(content)) {
+        return false;
+    }
+    // First each assignment's section, checked and counted, so that every
+    // table is made at its size at once: a merge gives thousands of keys, and
+    // tables that grow step by step touch several times their memory.
+    // std::deque: the plans stay in place, and their tables hold views of
+    // the names they were given.
+    std::deque<SectionPlan> sections;
+    ProfileNameSet sectionNames;
+    std::vector<std::size_t> counts;
+    std::vector<std::uint32_t> sectionOf;
+    sectionOf.reserve(values.size());
+    std::string_view sectionGiven; // the section of the assignment before
     for (const ProfileAssignment& assignment : values) {
-        if (!writableNames(assignment.section, assignment.key, assignment.value)) {
-            return std::nullopt;
+        // The keys of one section mostly come together: their section is
+        // checked and looked up once.
+        const bool sameSection = !sectionOf.empty() &&
+                                 assignment.section.data() == sectionGiven.data() &&
+                                 assignment.section.size() == sectionGiven.size();
+        if (!(sameSection ? isWritableKey(assignment.key) && !holdsLineBreakOrZero(assignment.value)
+                          : writableNames(assignment.section, assignment.key, assignment.value))) {
+            return false;
         }
-        const auto [at, added] =
-            sectionIndex.try_emplace(profileNameKey(assignment.section), sections.size());
-        if (added) {
-            sections.push_back({});
-            sections.back().name = profileName(assignment.section);
-        }
-        SectionPlan& section = sections[at->second];
-        const auto [key, newKey] =
-            section.byKey.try_emplace(profileNameKey(assignment.key), section.wanted.size());
-        if (newKey) {
-            section.wanted.push_back({profileName(assignment.key), assignment.value, {}, {}});
+        if (sameSection) {
+            sectionOf.push_back(sectionOf.back());
         } else {
-            section.wanted[key->second].value = assignment.value; // the last one stays
+            const auto [at, added] = sectionNames.insert(profileName(assignment.section));
+            if (added) {
+                sections.emplace_back().name = profileName(assignment.section);
+                counts.push_back(0);
+            }
+            sectionOf.push_back(static_cast<std::uint32_t>(at));
+            sectionGiven = assignment.section;
+        }
+        ++counts[sectionOf.back()];
+    }
+    for (std::size_t i = 0; i < sections.size(); ++i) {
+        sections[i].wanted.reserve(counts[i]);
+        sections[i].keys.reserve(counts[i]);
+    }
+    for (std::size_t i = 0; i < values.size(); ++i) {
+        SectionPlan& plan = sections[sectionOf[i]];
+        const std::string_view key = profileName(values[i].key);
+        const auto [index, newKey] = plan.keys.insert(key);
+        if (newKey) {
+            plan.wanted.push_back({key, values[i].value, {}, {}});
+        } else {
+            plan.wanted[index].value = values[i].value; // the last one stays
         }
     }
 
@@ -587,9 +656,9 @@ std::optional<Bytes> withProfileValues(std::string_view content,
         const ParsedLine parsed = parseLine(line.text);
         if (parsed.kind == LineKind::Section) {
             in = nullptr; // only a section's first occurrence is read
-            const auto at = sectionIndex.find(profileNameKey(parsed.name));
-            if (at != sectionIndex.end() && !sections[at->second].found) {
-                in = &sections[at->second];
+            const auto at = sectionNames.find(parsed.name);
+            if (at && !sections[*at].found) {
+                in = &sections[*at];
                 in->found = true;
                 in->insertAt = line.end();
                 in->insertNeedsBreak = line.breakLength == 0;
@@ -597,10 +666,10 @@ std::optional<Bytes> withProfileValues(std::string_view content,
         } else if (in != nullptr && parsed.kind == LineKind::Value) {
             in->insertAt = line.end();
             in->insertNeedsBreak = line.breakLength == 0;
-            const auto key = in->byKey.find(profileNameKey(parsed.name));
-            if (key != in->byKey.end() && !in->wanted[key->second].line) {
-                in->wanted[key->second].line = line;
-                in->wanted[key->second].spelledKey = parsed.name;
+            const auto key = in->keys.find(parsed.name);
+            if (key && !in->wanted[*key].line) {
+                in->wanted[*key].line = line;
+                in->wanted[*key].spelledKey = parsed.name;
             }
         }
         return true;
@@ -609,9 +678,23 @@ std::optional<Bytes> withProfileValues(std::string_view content,
     const std::string_view lineBreak = lineBreakOf(content);
     std::deque<Text> blocks; // what the insertions hold; a deque keeps them in place
     std::vector<Cut> cuts;
-    Text tail; // new sections, after everything else
+    Text tail; // new sections, after everything else, written straight in
+    std::size_t newSections = 0;
+    for (const SectionPlan& section : sections) {
+        if (!section.found) {
+            newSections += section.name.size() + 2 + 2 * lineBreak.size();
+            for (const SectionPlan::Wanted& wanted : section.wanted) {
+                newSections += wanted.key.size() + 1 + wanted.value.size() + lineBreak.size();
+            }
+        }
+    }
+    tail.reserve(newSections);
     for (const SectionPlan& section : sections) {
         Text block;
+        if (!section.found) {
+            tail.append("[").append(section.name).append("]").append(lineBreak);
+        }
+        Text& out = section.found ? block : tail;
         for (const SectionPlan::Wanted& wanted : section.wanted) {
             if (wanted.line) {
                 const Line& line = *wanted.line;
@@ -619,21 +702,16 @@ std::optional<Bytes> withProfileValues(std::string_view content,
                     line.start, line.start + line.text.size(),
                     std::initializer_list<std::string_view>{wanted.spelledKey, "=", wanted.value});
             } else {
-                block.append(wanted.key).append("=").append(wanted.value).append(lineBreak);
+                out.append(wanted.key).append("=").append(wanted.value).append(lineBreak);
             }
         }
-        if (block.empty()) {
-            continue;
-        }
-        if (section.found) {
+        if (!block.empty()) {
             if (section.insertNeedsBreak) {
                 block.insert(0, lineBreak);
             }
             cuts.emplace_back(
                 section.insertAt, section.insertAt,
                 std::initializer_list<std::string_view>{blocks.emplace_back(std::move(block))});
-        } else {
-            tail.append("[").append(section.name).append("]").append(lineBreak).append(block);
         }
     }
     if (!tail.empty()) {
@@ -656,9 +734,8 @@ std::optional<Bytes> withProfileValues(std::string_view content,
                 std::initializer_list<std::string_view>{blocks.emplace_back(std::move(tail))});
         }
     }
-    Bytes result;
     applyCuts(content, cuts, result);
-    return result;
+    return true;
 }
 
 namespace {

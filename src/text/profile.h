@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <optional>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "text/files.h"
@@ -25,10 +26,6 @@ std::string_view profileName(std::string_view name);
 // Whether a and b name the same section or key: their profileNames match
 // without regard to the case of ASCII letters.
 bool sameProfileName(std::string_view a, std::string_view b);
-
-// A form of a name for looking it up in a table: two names have the same
-// key exactly when sameProfileName says they match.
-Text profileNameKey(std::string_view name);
 
 // Whether a value stored under this key can be read back under it: the name
 // is not empty, starts with neither "[" nor ";", holds no "=", no line break
@@ -51,6 +48,36 @@ std::optional<Text> profileValue(std::string_view content, std::string_view sect
 // a tag list can be a large part of the file.
 std::optional<std::string_view> profileValueView(std::string_view content, std::string_view section,
                                                  std::string_view key);
+// A set of names as the reader matches them (ASCII letters without regard
+// to case, both bytes of a character as they are), each known by the index
+// it was added at: a table for callers that look up thousands of names, as
+// a tag database's remarks or a merge's tags are. Names are given trimmed,
+// as profileName gives them; the views must outlive the set.
+class ProfileNameSet {
+public:
+    ProfileNameSet();
+
+    // The index of the name matching name, added now when there was none,
+    // and whether it was added.
+    std::pair<std::size_t, bool> insert(std::string_view name);
+    // Room for count names without growing.
+    void reserve(std::size_t count);
+    std::optional<std::size_t> find(std::string_view name) const;
+    bool contains(std::string_view name) const { return find(name).has_value(); }
+    std::size_t size() const { return names_.size(); }
+
+private:
+    // Open addressing: each slot holds the upper half of a name's hash,
+    // which also picks the slot, and the name's index + 1, 0 when free.
+    // Names hash by the matching rule, so matching names hash alike.
+    static std::uint64_t hashOf(std::string_view name);
+    std::size_t slotOf(std::string_view name, std::uint64_t hash) const;
+    void grow();
+
+    std::vector<std::string_view> names_;
+    std::vector<std::uint64_t> slots_;
+};
+
 // Every key of one section read at once, for a caller that looks up many: a
 // tag database's remarks are thousands of keys, and profileValue scans the
 // content once per key. The views point into the content, which must outlive
@@ -71,15 +98,8 @@ public:
     std::optional<std::string_view> value(std::string_view key) const;
 
 private:
-    // An open-addressing table over entries_: each slot holds the upper half
-    // of a name's hash and the entry's index + 1, 0 when free. Names hash by
-    // the reader's rule for matching names, so matching names hash alike.
-    static std::uint64_t hashOf(std::string_view name);
-    std::size_t slotOf(std::string_view name, std::uint64_t hash) const;
-    void grow();
-
     std::vector<Entry> entries_;
-    std::vector<std::uint64_t> slots_;
+    ProfileNameSet keys_; // entries_[i].key at index i
 };
 
 std::optional<Bytes> withProfileValue(std::string_view content, std::string_view section,
@@ -121,6 +141,10 @@ struct ProfileAssignment {
 // nullopt when any one would be refused.
 std::optional<Bytes> withProfileValues(std::string_view content,
                                        const std::vector<ProfileAssignment>& values);
+// The same into result, reusing its storage; false, and result unspecified,
+// when one is refused. content must not lie in result.
+bool withProfileValues(std::string_view content, const std::vector<ProfileAssignment>& values,
+                       Bytes& result);
 
 // The changes applied one after another, so that an operation that changes
 // several keys of a file writes it once; nullopt when any one is refused.

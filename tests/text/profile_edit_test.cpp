@@ -198,22 +198,32 @@ TEST(WithProfileValues, GivesWhatSettingThemOneAfterAnotherGives) {
     EXPECT_EQ(withProfileValues("\xFF\xFE[\0a\0]\0", {{"a", "k", "1"}}), std::nullopt);
 }
 
-TEST(ProfileNameKey, MatchesExactlyWhenTheReaderMatches) {
+TEST(ProfileNameSet, FindsANameExactlyWhereTheReaderWouldMatchIt) {
+    // Names as the reader compares a file's name with a wanted one: ASCII
+    // letters without case, the second byte of a character exactly; the set
+    // is given names with their blanks trimmed, as profileName gives them.
     const std::pair<std::string, std::string> pairs[] = {
-        {"Cat", "cAT"},
-        {"  cat ", "cat"},
-        {"\x0B"
-         "cat",
-         "cat"},
-        {"\xB0\x41", "\xB0\x61"},
-        {"a\xB0\x41", "A\xB0\x41"},
-        {"cat", "cats"},
-        {"\xB0", "\xB0 "},
-        {"", " "},
+        {"Cat", "cAT"},    {"cat", "cats"}, {"\xB0\x41", "\xB0\x61"}, {"a\xB0\x41", "A\xB0\x41"},
+        {"\xB0", "\xB0 "}, {"", " "},       {"x y", "X Y"},           {"[a]", "[A]"},
     };
     for (const auto& [a, b] : pairs) {
-        EXPECT_EQ(profileNameKey(a) == profileNameKey(b), sameProfileName(a, b)) << a << " " << b;
+        ProfileNameSet names;
+        ASSERT_EQ(names.insert(profileName(a)), std::make_pair(std::size_t{0}, true));
+        EXPECT_EQ(names.contains(profileName(b)), sameProfileName(a, b)) << a << " " << b;
+        EXPECT_EQ(names.insert(profileName(b)).second, !sameProfileName(a, b)) << a << " " << b;
     }
+    // Many names, found by the index they were added at, through every growth.
+    std::vector<std::string> many;
+    for (int i = 0; i < 5000; ++i) {
+        many.push_back("Tag " + std::to_string(i));
+    }
+    ProfileNameSet names;
+    for (std::size_t i = 0; i < many.size(); ++i) {
+        ASSERT_EQ(names.insert(many[i]), std::make_pair(i, true));
+    }
+    EXPECT_EQ(names.size(), many.size());
+    EXPECT_EQ(names.find("TAG 4321"), std::optional<std::size_t>(4321));
+    EXPECT_EQ(names.find("tag 5000"), std::nullopt);
 }
 
 TEST(WriteProfileChanges, WritesOnceOrLeavesTheFile) {
