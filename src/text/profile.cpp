@@ -191,6 +191,16 @@ std::string_view lineBreakOf(std::string_view content) {
     return "\r";
 }
 
+// The break for lines inserted at a place of the content: a lone "\r" put
+// before a "\n" would join it into one break and swallow the empty line
+// that "\n" ends, so there the lines end in "\r\n".
+std::string_view lineBreakAt(std::string_view content, std::size_t at, std::string_view lineBreak) {
+    if (lineBreak == "\r" && at < content.size() && content[at] == '\n') {
+        return "\r\n";
+    }
+    return lineBreak;
+}
+
 std::string_view unquote(std::string_view value) {
     if (value.size() >= 2 && (value.front() == '"' || value.front() == '\'') &&
         value.back() == value.front()) {
@@ -478,7 +488,8 @@ std::optional<Cut> valueCut(std::string_view content, std::string_view section,
     }
     if (where.sectionFound) {
         return Cut(where.insertAt, where.insertAt,
-                   {where.insertNeedsBreak ? lineBreak : "", trimmedKey, "=", value, lineBreak});
+                   {where.insertNeedsBreak ? lineBreak : "", trimmedKey, "=", value,
+                    lineBreakAt(content, where.insertAt, lineBreak)});
     }
     const bool needsBreak = !content.empty() && content.back() != '\n' && content.back() != '\r';
     return Cut(content.size(), content.size(),
@@ -695,6 +706,8 @@ bool withProfileValues(std::string_view content, const std::vector<ProfileAssign
             tail.append("[").append(section.name).append("]").append(lineBreak);
         }
         Text& out = section.found ? block : tail;
+        const std::string_view outBreak =
+            section.found ? lineBreakAt(content, section.insertAt, lineBreak) : lineBreak;
         for (const SectionPlan::Wanted& wanted : section.wanted) {
             if (wanted.line) {
                 const Line& line = *wanted.line;
@@ -702,7 +715,7 @@ bool withProfileValues(std::string_view content, const std::vector<ProfileAssign
                     line.start, line.start + line.text.size(),
                     std::initializer_list<std::string_view>{wanted.spelledKey, "=", wanted.value});
             } else {
-                out.append(wanted.key).append("=").append(wanted.value).append(lineBreak);
+                out.append(wanted.key).append("=").append(wanted.value).append(outBreak);
             }
         }
         if (!block.empty()) {

@@ -176,6 +176,9 @@ TEST(WithProfileValues, GivesWhatSettingThemOneAfterAnotherGives) {
         {"GBK names: second bytes are not letters",
          "[s]\r\n\xB0\x61=1\r\n",
          {{"s", "\xB0\x41", "2"}, {"s", "\xB0\x61", "3"}}},
+        {"lines added before an empty line of a file whose first break is a lone CR",
+         "[a]\rk=1\n\n[b]\r",
+         {{"a", "x", "2"}, {"a", "y", "3"}}},
         {"many keys of one section",
          manyKeys,
          {{"r", "k49", "x"}, {"r", "k0", "y"}, {"r", "k50", "z"}, {"r", "k25", "w"}}},
@@ -188,6 +191,8 @@ TEST(WithProfileValues, GivesWhatSettingThemOneAfterAnotherGives) {
         }
         EXPECT_EQ(withProfileValues(c.content, c.values), expected) << c.what;
     }
+    // A lone CR before that empty line would have made one break of the two.
+    EXPECT_EQ(withProfileValue("[a]\rk=1\n\n[b]\r", "a", "x", "2"), "[a]\rk=1\nx=2\r\n\n[b]\r");
     EXPECT_EQ(withProfileValues("\xEF\xBB\xBF", {{"a", "k", "1"}}),
               "\xEF\xBB\xBF\r\n[a]\r\nk=1\r\n");
     // All or none.
