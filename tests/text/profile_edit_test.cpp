@@ -145,7 +145,8 @@ TEST(WithProfileValues, GivesWhatSettingThemOneAfterAnotherGives) {
     const std::string manyKeys = [] {
         std::string text = "[r]\n";
         for (int i = 0; i < 50; ++i) {
-            text += "k" + std::to_string(i) + "=" + std::to_string(i) + "\n";
+            const std::string number = std::to_string(i);
+            text.append("k").append(number).append("=").append(number).append("\n");
         }
         return text;
     }();
