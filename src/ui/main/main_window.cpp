@@ -28,7 +28,9 @@ MainWindow::MainWindow(Text runDirectory, Dialogs& dialogs, QWidget* parent)
     : QWidget(parent, Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
                           Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint |
                           Qt::MSWindowsFixedSizeDialogHint),
-      runDirectory_(std::move(runDirectory)), dialogs_(dialogs), editor_(runDirectory_) {
+      runDirectory_(std::move(runDirectory)), dialogs_(dialogs),
+      browsing_(runDirectory_, [this](const Text& folder) { return embeddedPrompts(folder); }),
+      editor_(runDirectory_) {
     setObjectName(QStringLiteral("MainWindow"));
     setWindowTitle(QStringLiteral("Dedidore助手"));
     setFixedSize(kClientWidth, kClientHeight);
@@ -65,23 +67,15 @@ void MainWindow::connectEvents() {
 
     // Picks are the user's: `activated` and the lists' picked() come from
     // the user only; procedures set selections without either.
-    connect(databaseList_, &QComboBox::activated, this, [this](int index) {
-        browser_.databases.select(index);
-        loadCategories();
-    });
-    connect(categoryList_, &ListBox::picked, this, [this] {
-        browser_.categories.select(categoryList_->currentRow());
-        loadTags();
-    });
-    connect(tagList_, &ListBox::picked, this, [this] {
-        browser_.tags.select(tagList_->currentRow());
-        tagPicked();
-    });
+    connect(databaseList_, &QComboBox::activated, this,
+            [this](int index) { showChange(browsing_.pickDatabase(index)); });
+    connect(categoryList_, &ListBox::picked, this,
+            [this] { showChange(browsing_.pickCategory(categoryList_->currentRow())); });
+    connect(tagList_, &ListBox::picked, this,
+            [this] { showChange(browsing_.pickTag(tagList_->currentRow())); });
     connect(tagList_, &ListBox::entryDoubleClicked, this, [this] { compose(); });
-    connect(imageList_, &ListBox::picked, this, [this] {
-        browser_.images.select(imageList_->currentRow());
-        showSelectedImage();
-    });
+    connect(imageList_, &ListBox::picked, this,
+            [this] { showChange(browsing_.pickImage(imageList_->currentRow())); });
     connect(remarkBox_, &QLineEdit::textEdited, this, [this] { remarkChanged(); });
 
     connect(refreshButton_, &QPushButton::clicked, this, [this] { refreshDatabaseList(); });
@@ -173,13 +167,8 @@ Text MainWindow::prompt() const {
     return promptText_.current(promptBox_->toPlainText());
 }
 
-void MainWindow::setSelectedTag(std::string_view item) {
-    browser_.selectedTag = Text(item);
-    selectedTagLabel_->setText(toQt(browser_.selectedTag));
-}
-
 void MainWindow::setSecondFolder(std::string_view folder) {
-    browser_.secondFolder = Text(folder);
+    browsing_.setSecondFolder(Text(folder));
     secondFolderLabel_->setText(toQt(browser_.secondFolder));
 }
 

@@ -1,8 +1,8 @@
 // The program's one permanent window: tag browser, tag-set composer and
-// reference images. Its procedures work on the browsing state (Browser) and
-// the controls show it; a user's pick is forwarded to the state first. The
-// text boxes hand back the GBK bytes a procedure put in them while they
-// still show them.
+// reference images. The browsing procedures are Browsing's: the window
+// forwards the user's picks to it and redraws what each procedure says it
+// changed. The text boxes hand back the GBK bytes a procedure put in them
+// while they still show them.
 #pragma once
 
 #include <QString>
@@ -11,10 +11,9 @@
 #include <functional>
 #include <map>
 #include <memory>
-#include <optional>
 #include <vector>
 
-#include "store/browser.h"
+#include "store/browsing.h"
 #include "store/image_listing.h"
 #include "store/library_edits.h"
 #include "text/files.h"
@@ -124,7 +123,8 @@ public:
 private:
     void buildLayout();
     void connectEvents();
-    void setSelectedTag(std::string_view item);
+    // Redraws what a browsing procedure changed.
+    void showChange(const BrowsingChange& change);
     void setRemarkText(std::string_view text);
     void showDatabases();
     void showLevel(ListBox* list, const BrowserLevel& level);
@@ -151,7 +151,6 @@ private:
     void showPictureMenu(const QPoint& globalPos);
     void showTagSetMenu(const QPoint& pos);
     bool filterTagSetEvent(QObject* watched, QEvent* event);
-    void listImages(std::string_view key);
     void keepWrappingQuick();
     void connectMenus();
     QMenu* newLibraryMenu(const QString& name);
@@ -172,7 +171,9 @@ private:
 
     Text runDirectory_;
     Dialogs& dialogs_;
-    Browser browser_;
+    Browsing browsing_;
+    // What the controls show; only browsing_'s procedures change it.
+    const Browser& browser_ = browsing_.state();
     LibraryEditor editor_;                  // its undo steps last for the session
     std::shared_ptr<const TagIndex> index_; // searched by the search panel
     QThread* indexer_ = nullptr;            // builds or refreshes the index
@@ -183,7 +184,6 @@ private:
     std::shared_ptr<std::atomic<bool>> pictureIndexStop_;
     bool pictureIndexAgain_ = false;
     std::map<Text, std::shared_ptr<const EmbeddedPrompts>> embeddedPrompts_;
-    std::optional<Text> listingKey_; // the key the image list was made for
     // What the picture shown carries; shared with an open menu's actions.
     std::shared_ptr<const GenerationParameters> shownParameters_;
     HeldText tagSetText_;

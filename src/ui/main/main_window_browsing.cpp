@@ -1,12 +1,11 @@
 // Databases, categories and tags: the chain refreshDatabaseList ->
-// loadCategories -> loadTags -> listImagesForTag, and the tag's remark.
+// loadCategories -> loadTags -> listImagesForTag runs in Browsing; the window
+// forwards to it, redraws what it changed, and edits the tag's remark.
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
 
-#include "store/list_order.h"
 #include "store/tag_database.h"
-#include "text/file_search.h"
 #include "ui/main/main_window.h"
 #include "ui/widgets/dialogs.h"
 #include "ui/widgets/list_box.h"
@@ -15,49 +14,48 @@
 namespace dedidore {
 
 void MainWindow::refreshDatabaseList() {
-    TextArray names;
-    FileSearch search;
-    for (Text name = findFile(joinTexts(runDirectory_, kPathSeparator, "*.ini"),
-                              SearchFilter::Files, search);
-         !name.empty(); name = findFile({}, SearchFilter::Files, search)) {
-        names.push_back(std::move(name));
-    }
-    closeSearch(search);
-    browser_.databases.setEntries(std::move(names));
-    browser_.databases.select(0);
-    showDatabases();
-    loadCategories();
+    showChange(browsing_.refreshDatabaseList());
 }
 
 void MainWindow::loadCategories() {
-    const TagDatabase database(runDirectory_, currentDatabase());
-    browser_.categories.setEntries(database.readCategories());
-    browser_.categories.select(browser_.categories.selected() + 1);
-    showLevel(categoryList_, browser_.categories);
-    loadTags();
+    showChange(browsing_.loadCategories());
 }
 
 void MainWindow::loadTags() {
-    const TagDatabase database(runDirectory_, currentDatabase());
-    TextArray tags = database.readTags(currentCategory());
-    // The list is kept sorted; sorting once per load is what keeps a large
-    // category quick to show.
-    sortForList(tags);
-    browser_.tags.setEntries(std::move(tags));
-    browser_.tags.select(browser_.tags.selected() + 1);
-    showLevel(tagList_, browser_.tags);
-    setSelectedTag(currentTag());
-    // The box shows the remark of the tag now selected, so an edit can never
-    // store another tag's remark under it. Only shown: nothing is written.
-    showRemark(database.readRemark(currentTag()));
-    listImagesForTag();
+    showChange(browsing_.loadTags());
 }
 
 void MainWindow::tagPicked() {
-    setSelectedTag(currentTag());
-    const TagDatabase database(runDirectory_, currentDatabase());
-    setRemarkText(database.readRemark(currentTag()));
-    listImagesForTag();
+    showChange(browsing_.tagPicked());
+}
+
+void MainWindow::showChange(const BrowsingChange& change) {
+    if (change.databases == LevelChange::Refilled) {
+        showDatabases();
+    } else if (change.databases == LevelChange::Moved) {
+        databaseList_->setCurrentIndex(browser_.databases.selected());
+    }
+    const auto redraw = [this](LevelChange how, ListBox* list, const BrowserLevel& level) {
+        if (how == LevelChange::Refilled) {
+            showLevel(list, level);
+        } else if (how == LevelChange::Moved) {
+            list->selectRow(level.selected());
+        }
+    };
+    redraw(change.categories, categoryList_, browser_.categories);
+    redraw(change.tags, tagList_, browser_.tags);
+    redraw(change.images, imageList_, browser_.images);
+    if (change.selectedTag) {
+        selectedTagLabel_->setText(toQt(browser_.selectedTag));
+    }
+    if (change.remark == RemarkChange::Shown) {
+        showRemark(change.remarkText);
+    } else if (change.remark == RemarkChange::Set) {
+        setRemarkText(change.remarkText);
+    }
+    if (change.imageShown) {
+        showSelectedImage();
+    }
 }
 
 void MainWindow::remarkChanged() {

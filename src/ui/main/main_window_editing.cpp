@@ -6,7 +6,6 @@
 #include <QComboBox>
 #include <QLabel>
 #include <QMenu>
-#include <algorithm>
 
 #include "store/database_name.h"
 #include "store/english_part.h"
@@ -26,15 +25,6 @@ QString menuText(std::string_view name) {
     QString text = toQt(name);
     text.replace(QLatin1Char('&'), QStringLiteral("&&"));
     return text;
-}
-
-int rowOf(const BrowserLevel& level, std::string_view entry, int hint = -1) {
-    if (hint >= 0 && level.entry(hint) == entry) {
-        return hint;
-    }
-    const TextArray& entries = level.entries();
-    const auto at = std::find(entries.begin(), entries.end(), entry);
-    return at == entries.end() ? -1 : static_cast<int>(at - entries.begin());
 }
 
 } // namespace
@@ -319,41 +309,9 @@ void MainWindow::undoLibraryChange() {
 }
 
 bool MainWindow::showPlace(const Text& db, const Text& category, int categoryRow, const Text& tag) {
-    // The usual browsing procedures, as if the user had picked each level.
-    int database = rowOf(browser_.databases, db);
-    if (database < 0) {
-        // A database made since the list was last read: read it again.
-        refreshDatabaseList();
-        database = rowOf(browser_.databases, db);
-    }
-    if (database < 0) {
-        return false;
-    }
-    browser_.databases.select(database);
-    databaseList_->setCurrentIndex(browser_.databases.selected());
-    loadCategories();
-
-    // By name; a name that is gone (deleted, or renamed by an undo) leaves
-    // the entry at its place selected.
-    int categoryAt = category.empty() ? -1 : rowOf(browser_.categories, category, categoryRow);
-    if (categoryAt < 0 && categoryRow >= 0) {
-        categoryAt = std::min(categoryRow, browser_.categories.count() - 1);
-    }
-    if (categoryAt < 0) {
-        return true;
-    }
-    browser_.categories.select(categoryAt);
-    categoryList_->selectRow(browser_.categories.selected());
-    loadTags();
-
-    const int tagAt = tag.empty() ? -1 : rowOf(browser_.tags, tag);
-    if (tagAt < 0) {
-        return true;
-    }
-    browser_.tags.select(tagAt);
-    tagList_->selectRow(browser_.tags.selected());
-    tagPicked();
-    return true;
+    const PlaceShown place = browsing_.showPlace(db, category, categoryRow, tag);
+    showChange(place.change);
+    return place.found;
 }
 
 } // namespace dedidore

@@ -10,7 +10,6 @@
 #include "pictures/picture_index.h"
 #include "store/image_listing.h"
 #include "ui/main/main_window.h"
-#include "ui/widgets/list_box.h"
 #include "ui/widgets/qt_text.h"
 
 namespace dedidore {
@@ -86,37 +85,7 @@ const EmbeddedPrompts* MainWindow::embeddedPrompts(const Text& folder) const {
 void MainWindow::picturePromptsRead(const Text& folder,
                                     const std::shared_ptr<const EmbeddedPrompts>& prompts) {
     embeddedPrompts_[folder] = prompts;
-    const bool listedFrom = folder == referenceFolder(runDirectory_) ||
-                            (secondFolderInUse(secondFolder()) && folder == secondFolder());
-    if (!listedFrom || !listingKey_) {
-        return;
-    }
-    // The same list again, now with what the pictures carry; the picture
-    // shown stays selected.
-    const Text shown = browser_.images.current();
-    const int shownRow = browser_.images.selected();
-    TextArray names = listReferenceImages(runDirectory_, secondFolder(), *listingKey_,
-                                          embeddedPrompts(referenceFolder(runDirectory_)),
-                                          embeddedPrompts(secondFolder()));
-    if (names == browser_.images.entries()) {
-        return;
-    }
-    browser_.images.setEntries(std::move(names));
-    int row = 0;
-    const TextArray& entries = browser_.images.entries();
-    for (int i = 0; i < static_cast<int>(entries.size()); ++i) {
-        if (entries[static_cast<std::size_t>(i)] == shown) {
-            row = i;
-            if (i >= shownRow) {
-                break; // the first of that name at or after its old place
-            }
-        }
-    }
-    browser_.images.select(row);
-    showLevel(imageList_, browser_.images);
-    if (browser_.images.current() != shown) {
-        showSelectedImage();
-    }
+    showChange(browsing_.picturePromptsRead(folder));
 }
 
 } // namespace dedidore
