@@ -499,11 +499,11 @@ private:
 // parameters of each that is new or whose stamp changed; a known picture
 // that is gone is reported as such.
 void readPictures(OpenedFolder& folder, const Listed& listed, std::size_t first,
-                  const std::atomic<bool>* stop, ReadingQueue& queue) {
+                  const std::function<bool()>& stopped, ReadingQueue& queue) {
     constexpr std::size_t kBatch = 64;
     std::vector<Reading> batch;
     for (std::size_t i = first; i < listed.size(); i += kReaders) {
-        if (stop != nullptr && stop->load(std::memory_order_relaxed)) {
+        if (stopped()) {
             break;
         }
         const KnownPicture* picture = listed[i].second;
@@ -576,12 +576,19 @@ std::unique_ptr<PictureIndex> PictureIndex::open(std::string_view databasePath) 
     return nullptr;
 }
 
-bool PictureIndex::refreshFolder(std::string_view folder, const std::atomic<bool>* stop) {
+bool PictureIndex::refreshFolder(std::string_view folder,
+                                 const std::function<bool()>& stopRequested) {
+    const std::function<bool()> stopped = [&] {
+        return stopRequested && stopRequested();
+    };
     Database& d = *database_;
     if (d.damaged || !isFolder(folder)) {
         return false;
     }
     const TextArray names = pictureNames(folder);
+    if (stopped()) {
+        return false; // listing a large folder takes a moment of its own
+    }
 
     std::int64_t folderId = 0;
     std::vector<KnownPicture> known;
@@ -637,23 +644,27 @@ bool PictureIndex::refreshFolder(std::string_view folder, const std::atomic<bool
     };
 
     // Files gone are known before any is read: forget them first, so that a
-    // stopped pass drops them too.
+    // pass stopped while reading drops them too. A folder emptied of many
+    // pictures has many to forget, so the stop is asked here as well.
     Listed listed;
     listed.reserve(names.size());
     auto row = known.begin();
-    for (const Text& name : names) {
-        for (; row != known.end() && row->name < name && result == SQLITE_OK; ++row) {
-            result = forget(row->id);
+    const auto forgetUpTo = [&](const Text* name) {
+        for (; row != known.end() && (name == nullptr || row->name < *name); ++row) {
+            if (result == SQLITE_OK && !stopped()) {
+                result = forget(row->id);
+            }
         }
+    };
+    for (const Text& name : names) {
+        forgetUpTo(&name);
         const bool isKnown = row != known.end() && row->name == name;
         listed.emplace_back(&name, isKnown ? &*row : nullptr);
         if (isKnown) {
             ++row;
         }
     }
-    for (; row != known.end() && result == SQLITE_OK; ++row) {
-        result = forget(row->id);
-    }
+    forgetUpTo(nullptr);
 
     // Threads read the pictures while this one writes what they read: most
     // of either is time in the system, opening files and writing pages.
@@ -662,15 +673,18 @@ bool PictureIndex::refreshFolder(std::string_view folder, const std::atomic<bool
     std::vector<std::thread> readers;
     for (std::size_t first = 0; opened && first < kReaders; ++first) {
         try {
-            readers.emplace_back([&, first] { readPictures(*opened, listed, first, stop, queue); });
+            readers.emplace_back(
+                [&, first] { readPictures(*opened, listed, first, stopped, queue); });
         } catch (const std::system_error&) {
             // No thread to be had: its share waits for the next pass, as the
             // share of a stopped pass does.
             queue.finish();
         }
     }
+    // Stopped, the writer leaves what is queued: those pictures are read
+    // again by the next pass.
     std::vector<Reading> readings;
-    while (result == SQLITE_OK && queue.pop(readings)) {
+    while (result == SQLITE_OK && !stopped() && queue.pop(readings)) {
         for (const Reading& reading : readings) {
             const auto& [name, picture] = listed[reading.listed];
             if (reading.gone) {

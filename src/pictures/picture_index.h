@@ -10,7 +10,7 @@
 // byte "\" may end a character).
 #pragma once
 
-#include <atomic>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string_view>
@@ -39,12 +39,13 @@ public:
 
     // One pass over the pictures the program lists from folder ("*.png"):
     // reads the parameters of new files and of files whose size or time
-    // changed, and forgets files that are gone. Work is committed in batches,
-    // so a pass cut short by *stop becoming true keeps what it read. A folder
-    // that is not there is left as the index knows it: a drive that is
-    // unplugged for a while must not cost a full reading when it comes back.
-    // True when the index changed.
-    bool refreshFolder(std::string_view folder, const std::atomic<bool>* stop = nullptr);
+    // changed, and forgets files that are gone. stopRequested is asked
+    // before each picture, by several threads at once: once it says to stop,
+    // the pass ends, keeping what it wrote (work is committed in batches);
+    // the rest waits for the next pass. A folder that is not there is left
+    // as the index knows it: a drive that is unplugged for a while must not
+    // cost a full reading when it comes back. True when the index changed.
+    bool refreshFolder(std::string_view folder, const std::function<bool()>& stopRequested = {});
 
     // The positive prompts of the folder's pictures that carry one, by file
     // name, as the last refresh read them; empty for a folder never refreshed.

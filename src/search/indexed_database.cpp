@@ -19,6 +19,10 @@ constexpr std::size_t kMaxBytes = std::numeric_limits<std::uint32_t>::max() - 1;
 // What an item costs the index besides its bytes (offsets, pinyin letters).
 constexpr std::size_t kItemCost = 24;
 
+// Items indexed between two questions whether to stop: well under a
+// millisecond of work, and the question costs nothing beside it.
+constexpr std::size_t kItemsBetweenStopChecks = 4096;
+
 static_assert(std::string_view(kListSeparator) == "\xA3\xBB" &&
               std::string_view(kItemSeparator) == "\xA3\xAC");
 
@@ -194,7 +198,9 @@ std::string_view valueOf(const ProfileSection& section, std::string_view key) {
 
 } // namespace
 
-IndexedDatabase indexDatabase(Text name, std::string_view content, std::optional<FileStamp> stamp) {
+std::optional<IndexedDatabase> indexDatabase(Text name, std::string_view content,
+                                             std::optional<FileStamp> stamp,
+                                             const std::function<bool()>& stopRequested) {
     IndexedDatabase db;
     db.name = std::move(name);
     db.stamp = stamp;
@@ -219,9 +225,16 @@ IndexedDatabase indexDatabase(Text name, std::string_view content, std::optional
     }
     builder.reserve(listBytes, itemCount, std::min(remarkBytes, budget));
     bool room = true;
+    std::size_t untilStopCheck = kItemsBetweenStopChecks;
     for (const std::string_view list : lists) {
         db.categoryFirstItem.push_back(static_cast<std::uint32_t>(db.itemStart.size()));
         for (std::size_t pos = 0; room && pos < list.size();) {
+            if (--untilStopCheck == 0) {
+                untilStopCheck = kItemsBetweenStopChecks;
+                if (stopRequested && stopRequested()) {
+                    return std::nullopt;
+                }
+            }
             const ItemShape shape = shapeOf(list, pos);
             const std::string_view item = list.substr(pos, shape.end - pos);
             room = builder.add(item, sidesOf(list, pos, shape), valueOf(remarks, item));

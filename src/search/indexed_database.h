@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -48,6 +49,11 @@ struct IndexedDatabase {
 };
 
 // The database listed as name, from its file content; stamp is kept with it.
-IndexedDatabase indexDatabase(Text name, std::string_view content, std::optional<FileStamp> stamp);
+// stopRequested is asked every few thousand items: nothing once it says to
+// stop, so that a large file holds a stop request back only briefly and a
+// database read in part is never taken for the whole.
+std::optional<IndexedDatabase> indexDatabase(Text name, std::string_view content,
+                                             std::optional<FileStamp> stamp,
+                                             const std::function<bool()>& stopRequested = {});
 
 } // namespace dedidore

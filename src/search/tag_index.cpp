@@ -197,21 +197,30 @@ TagIndex& TagIndex::operator=(const TagIndex&) = default;
 TagIndex& TagIndex::operator=(TagIndex&&) noexcept = default;
 
 TagIndex TagIndex::build(std::string_view runDirectory) {
+    return *build(runDirectory, {});
+}
+
+std::optional<TagIndex> TagIndex::build(std::string_view runDirectory,
+                                        const std::function<bool()>& stopRequested) {
     TagIndex index;
     index.runDirectory_ = Text(runDirectory);
-    return index.refreshed();
+    return index.refreshed(stopRequested);
 }
 
 TagIndex TagIndex::fromContents(const std::vector<std::pair<Text, Bytes>>& databases) {
     TagIndex index;
     for (const auto& [name, content] : databases) {
         index.databases_.push_back(
-            std::make_shared<const IndexedDatabase>(indexDatabase(name, content, std::nullopt)));
+            std::make_shared<const IndexedDatabase>(*indexDatabase(name, content, std::nullopt)));
     }
     return index;
 }
 
 TagIndex TagIndex::refreshed() const {
+    return *refreshed({});
+}
+
+std::optional<TagIndex> TagIndex::refreshed(const std::function<bool()>& stopRequested) const {
     TagIndex fresh;
     fresh.runDirectory_ = runDirectory_;
     if (runDirectory_.empty()) {
@@ -222,6 +231,10 @@ TagIndex TagIndex::refreshed() const {
     for (Text name = findFile(joinTexts(runDirectory_, kPathSeparator, kDatabasePattern),
                               SearchFilter::Files, search);
          !name.empty(); name = findFile({}, SearchFilter::Files, search)) {
+        if (stopRequested && stopRequested()) {
+            closeSearch(search);
+            return std::nullopt;
+        }
         const Text path = joinTexts(runDirectory_, kPathSeparator, name);
         // The stamp is taken before the content is read: a write in between
         // makes the next refresh read the file again rather than miss it.
@@ -230,10 +243,15 @@ TagIndex TagIndex::refreshed() const {
                                       [&](const auto& db) { return db->name == name; });
         if (stamp && old != databases_.end() && (*old)->stamp == stamp) {
             fresh.databases_.push_back(*old);
-        } else {
-            fresh.databases_.push_back(std::make_shared<const IndexedDatabase>(
-                indexDatabase(name, readFile(path), stamp)));
+            continue;
         }
+        std::optional<IndexedDatabase> db =
+            indexDatabase(name, readFile(path), stamp, stopRequested);
+        if (!db) {
+            closeSearch(search);
+            return std::nullopt;
+        }
+        fresh.databases_.push_back(std::make_shared<const IndexedDatabase>(std::move(*db)));
     }
     closeSearch(search);
     return fresh;

@@ -16,7 +16,9 @@
 #pragma once
 
 #include <cstddef>
+#include <functional>
 #include <memory>
+#include <optional>
 #include <string_view>
 #include <utility>
 #include <vector>
@@ -57,6 +59,11 @@ public:
     // Every database of the folder, listed as the main window lists them
     // ("*.ini" files, in findFile's order) and read as the store reads them.
     static TagIndex build(std::string_view runDirectory);
+    // The same, asking stopRequested between files and every few thousand
+    // items: nothing once it says to stop, so an index cut short is never
+    // taken for the folder's.
+    static std::optional<TagIndex> build(std::string_view runDirectory,
+                                         const std::function<bool()>& stopRequested);
 
     // Databases given as list name and file content, in list order.
     static TagIndex fromContents(const std::vector<std::pair<Text, Bytes>>& databases);
@@ -66,6 +73,8 @@ public:
     // are read again, new ones added and removed ones dropped. This index is
     // not changed, so the window can go on searching it meanwhile.
     TagIndex refreshed() const;
+    // The same, stopped as build is.
+    std::optional<TagIndex> refreshed(const std::function<bool()>& stopRequested) const;
 
     // The best limit items for the query and how many were found.
     SearchResults search(std::string_view query, std::size_t limit = 200) const;

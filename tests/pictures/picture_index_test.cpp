@@ -5,13 +5,13 @@
 
 #include <sqlite3.h>
 
+#include <atomic>
 #include <chrono>
 #include <cstdint>
 #include <filesystem>
 #include <fstream>
 #include <gtest/gtest.h>
 #include <set>
-#include <thread>
 #include <unordered_map>
 #ifndef _WIN32
 #include <sys/stat.h>
@@ -308,11 +308,14 @@ TEST_F(PictureIndexTest, AStopFlagAlreadySetReadsNothing) {
     }
     auto index = openIndex();
     ASSERT_NE(index, nullptr);
-    std::atomic<bool> stop = true;
-    EXPECT_FALSE(index->refreshFolder(folder, &stop));
+    bool stop = true;
+    const auto stopRequested = [&] {
+        return stop;
+    };
+    EXPECT_FALSE(index->refreshFolder(folder, stopRequested));
     EXPECT_EQ(index->prompts(folder).size(), 0u);
     stop = false;
-    EXPECT_TRUE(index->refreshFolder(folder, &stop));
+    EXPECT_TRUE(index->refreshFolder(folder, stopRequested));
     EXPECT_EQ(index->prompts(folder).size(), 5u);
 }
 
@@ -330,14 +333,13 @@ TEST_F(PictureIndexTest, EveryPictureKeepsItsOwnPromptWhenAPassIsStoppedHalfWayA
     };
     auto index = openIndex();
     ASSERT_NE(index, nullptr);
-    std::atomic<bool> stop = false;
-    std::thread stopper([&] {
-        std::this_thread::sleep_for(std::chrono::milliseconds(5));
-        stop = true;
-    });
-    index->refreshFolder(folder, &stop);
-    stopper.join();
-    expectOwnPrompts(index->prompts(folder)); // however far it came
+    // Stopped once asked 200 times: by then the readers have read about as
+    // many pictures, and the writer has written some of them.
+    std::atomic<int> asked = 0;
+    index->refreshFolder(folder, [&] { return ++asked > 200; });
+    const Prompts stopped = index->prompts(folder);
+    EXPECT_LT(stopped.size(), static_cast<std::size_t>(kCount)) << "it stopped half way";
+    expectOwnPrompts(stopped);
 
     index->refreshFolder(folder);
     const Prompts prompts = index->prompts(folder);

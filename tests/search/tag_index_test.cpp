@@ -315,7 +315,7 @@ TEST(IndexDatabase, ReadsWhatTheStoreReads) {
     TempFolder dir;
     putFile(dir.file("db.ini"), content);
     const TagDatabase store(dir.path(), "db.ini");
-    const IndexedDatabase db = indexDatabase("db.ini", content, std::nullopt);
+    const IndexedDatabase db = *indexDatabase("db.ini", content, std::nullopt);
 
     ASSERT_EQ(db.categories, store.readCategories());
     ASSERT_EQ(db.categories.size(), 7u);
@@ -411,6 +411,73 @@ TEST_F(TagIndexRefresh, AFileIsReadAgainWhenItsSizeOrTimeChanged) {
     writeDatabase("a.ini", {u8"pear"});
     fs::last_write_time(path, written + std::chrono::seconds(2));
     EXPECT_EQ(found(touched.refreshed(), "pear"), TextArray{"pear"});
+}
+
+// Says to go on when asked the first times, then to stop from its
+// answerAt-th question on.
+struct StopAtQuestion {
+    std::size_t answerAt;
+    std::size_t asked = 0;
+    bool operator()() { return ++asked >= answerAt; }
+};
+
+TEST_F(TagIndexRefresh, AStopAtAnyPointGivesNoIndexAndTheOldOneStands) {
+    std::vector<std::u8string> many;
+    for (int i = 0; i < 20000; ++i) {
+        const std::string number = std::to_string(i);
+        many.push_back(u8"tag" + std::u8string(number.begin(), number.end()));
+    }
+    writeDatabase("a.ini", {u8"apple"});
+    writeDatabase("b.ini", many);
+    writeDatabase("c.ini", {u8"cherry"});
+    const TagIndex first = TagIndex::build(dir.path());
+    writeDatabase("a.ini", {u8"apricot"});
+    many.push_back(u8"pear");
+    writeDatabase("b.ini", many);
+    writeDatabase("c.ini", {u8"cranberry"});
+    const TagIndex whole = first.refreshed();
+
+    // Stopped at its first question, its second, and so on, until a refresh
+    // asks fewer questions than it would have taken to stop it.
+    std::size_t stoppedRefreshes = 0;
+    for (std::size_t answerAt = 1;; ++answerAt) {
+        SCOPED_TRACE(answerAt);
+        std::function<bool()> stop = StopAtQuestion{answerAt};
+        const std::optional<TagIndex> fresh = first.refreshed(stop);
+        if (!fresh) {
+            ++stoppedRefreshes;
+            continue;
+        }
+        // Not stopped: then it is the whole index, never a part of it.
+        ASSERT_EQ(fresh->databaseCount(), whole.databaseCount());
+        EXPECT_EQ(fresh->itemCount(), whole.itemCount());
+        for (const char* query : {"apricot", "pear", "cranberry", "tag1999"}) {
+            EXPECT_EQ(found(*fresh, query), found(whole, query)) << query;
+        }
+        break;
+    }
+    // Asked between the files and inside the large one.
+    EXPECT_GT(stoppedRefreshes, 3u);
+    // Nothing of a stopped refresh reaches the index it started from.
+    EXPECT_EQ(found(first, "apple"), TextArray{"apple"});
+    EXPECT_TRUE(found(first, "pear").empty());
+}
+
+TEST_F(TagIndexRefresh, ABuildStoppedInsideALargeDatabaseGivesNothing) {
+    std::vector<std::u8string> many(20000, u8"hair");
+    writeDatabase("large.ini", many);
+    std::function<bool()> stopBeforeFile = StopAtQuestion{1};
+    EXPECT_FALSE(TagIndex::build(dir.path(), stopBeforeFile));
+    // The question before the file is answered "go on": only a question
+    // asked while the file is read can stop the build.
+    std::function<bool()> stopInsideFile = StopAtQuestion{2};
+    EXPECT_FALSE(TagIndex::build(dir.path(), stopInsideFile));
+    std::function<bool()> neverStop = [] {
+        return false;
+    };
+    const std::optional<TagIndex> built = TagIndex::build(dir.path(), neverStop);
+    ASSERT_TRUE(built);
+    EXPECT_EQ(built->itemCount(), 20000u);
 }
 
 } // namespace

@@ -9,7 +9,6 @@
 #include <QPushButton>
 #include <QShortcut>
 #include <QTextDocument>
-#include <QThread>
 
 #include "search/tag_index.h"
 #include "ui/entry/batch_entry_window.h"
@@ -17,6 +16,7 @@
 #include "ui/main/full_screen_viewer.h"
 #include "ui/main/search_panel.h"
 #include "ui/picture/picture_box.h"
+#include "ui/widgets/background_work.h"
 #include "ui/widgets/dialogs.h"
 #include "ui/widgets/list_box.h"
 #include "ui/widgets/qt_text.h"
@@ -41,12 +41,13 @@ MainWindow::MainWindow(Text runDirectory, Dialogs& dialogs, QWidget* parent)
 }
 
 MainWindow::~MainWindow() {
-    // The indexer holds no pointer into the window, but its result is
-    // delivered to it: wait for it rather than leave a thread behind.
-    if (indexer_ != nullptr) {
-        indexer_->wait();
+    // Both are asked first, so closing waits for the slower of the two stops
+    // only; each is waited for as it is destroyed.
+    for (BackgroundWorkBase* work : {indexWork_.get(), pictureIndexWork_.get()}) {
+        if (work != nullptr) {
+            work->requestStop();
+        }
     }
-    stopPictureIndexing();
 }
 
 void MainWindow::connectEvents() {

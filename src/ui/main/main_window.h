@@ -7,7 +7,6 @@
 
 #include <QString>
 #include <QWidget>
-#include <atomic>
 #include <functional>
 #include <map>
 #include <memory>
@@ -27,10 +26,10 @@ class QLineEdit;
 class QMenu;
 class QPlainTextEdit;
 class QPushButton;
-class QThread;
 
 namespace dedidore {
 
+class BackgroundWorkBase;
 class Dialogs;
 class ListBox;
 class PictureBox;
@@ -140,7 +139,6 @@ private:
     void connectTagSetEditor();
     void connectPictureMenu();
     void startPictureIndexing();
-    void stopPictureIndexing();
     // The embedded prompts of a folder's pictures as far as indexed; null
     // before its first refresh.
     const EmbeddedPrompts* embeddedPrompts(const Text& folder) const;
@@ -176,13 +174,12 @@ private:
     const Browser& browser_ = browsing_.state();
     LibraryEditor editor_;                  // its undo steps last for the session
     std::shared_ptr<const TagIndex> index_; // searched by the search panel
-    QThread* indexer_ = nullptr;            // builds or refreshes the index
-    bool indexAgain_ = false;               // an opening came while it ran
     std::vector<SearchHit> searchHits_;     // the results the panel shows
     QString searchQuery_;                   // the query they were found for
-    QThread* pictureIndexer_ = nullptr;     // refreshes the picture index
-    std::shared_ptr<std::atomic<bool>> pictureIndexStop_;
-    bool pictureIndexAgain_ = false;
+    // Background work, made at its first start: building or refreshing the
+    // tag index, and refreshing the picture index.
+    std::unique_ptr<BackgroundWorkBase> indexWork_;
+    std::unique_ptr<BackgroundWorkBase> pictureIndexWork_;
     std::map<Text, std::shared_ptr<const EmbeddedPrompts>> embeddedPrompts_;
     // What the picture shown carries; shared with an open menu's actions.
     std::shared_ptr<const GenerationParameters> shownParameters_;

@@ -1,15 +1,16 @@
-// The index of what the reference pictures carry inside: a worker thread
+// The index of what the reference pictures carry inside: background work
 // refreshes it for the reference folder and the second folder, and hands each
 // folder's embedded prompts to the window, which lists by them too. Listing
 // never waits for it; a folder the current list came from is listed again
 // when its prompts arrive, with the same picture kept selected.
 #include <QDir>
 #include <QStandardPaths>
-#include <QThread>
+#include <functional>
 
 #include "pictures/picture_index.h"
 #include "store/image_listing.h"
 #include "ui/main/main_window.h"
+#include "ui/widgets/background_work.h"
 #include "ui/widgets/qt_text.h"
 
 namespace dedidore {
@@ -25,56 +26,50 @@ Text pictureIndexPath() {
     return fromQt(QDir::toNativeSeparators(cache + QStringLiteral("/dedidore/pictures.sqlite")));
 }
 
+struct FolderPrompts {
+    Text folder;
+    std::shared_ptr<const EmbeddedPrompts> prompts;
+};
+
 } // namespace
 
 void MainWindow::startPictureIndexing() {
-    if (pictureIndexer_ != nullptr) {
-        pictureIndexAgain_ = true; // the folders changed while it ran
-        return;
+    if (pictureIndexWork_ == nullptr) {
+        using Work = BackgroundWork<FolderPrompts>;
+        pictureIndexWork_ = std::make_unique<Work>(
+            // The folders as they are when the run begins: a change of the
+            // second folder while one runs makes it run again.
+            [this]() -> Work::Job {
+                const Text path = pictureIndexPath();
+                if (path.empty()) {
+                    return {};
+                }
+                std::vector<Text> folders = {referenceFolder(runDirectory_)};
+                if (secondFolderInUse(secondFolder())) {
+                    folders.push_back(secondFolder());
+                }
+                return [path, folders](const std::function<bool()>& stopRequested,
+                                       const Work::HandOver& handOver) {
+                    const auto index = PictureIndex::open(path);
+                    if (!index) {
+                        return; // the program works without it, by names only
+                    }
+                    // Each folder's prompts as soon as it is done, so the
+                    // reference folder lists by them before a large second
+                    // folder is through.
+                    for (const Text& folder : folders) {
+                        index->refreshFolder(folder, stopRequested);
+                        if (stopRequested()) {
+                            return;
+                        }
+                        handOver({folder,
+                                  std::make_shared<const EmbeddedPrompts>(index->prompts(folder))});
+                    }
+                };
+            },
+            [this](FolderPrompts read) { picturePromptsRead(read.folder, read.prompts); });
     }
-    const Text path = pictureIndexPath();
-    if (path.empty()) {
-        return;
-    }
-    std::vector<Text> folders = {referenceFolder(runDirectory_)};
-    if (secondFolderInUse(secondFolder())) {
-        folders.push_back(secondFolder());
-    }
-    pictureIndexStop_ = std::make_shared<std::atomic<bool>>(false);
-    pictureIndexer_ = QThread::create([this, path, folders, stop = pictureIndexStop_] {
-        const auto index = PictureIndex::open(path);
-        if (!index) {
-            return; // the program works without it, by names only
-        }
-        for (const Text& folder : folders) {
-            if (*stop) {
-                return;
-            }
-            index->refreshFolder(folder, stop.get());
-            auto prompts = std::make_shared<const EmbeddedPrompts>(index->prompts(folder));
-            // Delivered on the window's thread; dropped if the window is gone.
-            QMetaObject::invokeMethod(
-                this, [this, folder, prompts] { picturePromptsRead(folder, prompts); },
-                Qt::QueuedConnection);
-        }
-    });
-    pictureIndexer_->setParent(this);
-    connect(pictureIndexer_, &QThread::finished, this, [this] {
-        pictureIndexer_->deleteLater();
-        pictureIndexer_ = nullptr;
-        if (pictureIndexAgain_) {
-            pictureIndexAgain_ = false;
-            startPictureIndexing();
-        }
-    });
-    pictureIndexer_->start(QThread::LowPriority);
-}
-
-void MainWindow::stopPictureIndexing() {
-    if (pictureIndexer_ != nullptr) {
-        *pictureIndexStop_ = true;
-        pictureIndexer_->wait();
-    }
+    pictureIndexWork_->start();
 }
 
 const EmbeddedPrompts* MainWindow::embeddedPrompts(const Text& folder) const {

@@ -1,15 +1,16 @@
 // The search panel's side of MainWindow: Ctrl+F opens it, every keystroke
 // searches the tag index, Enter composes the result and Ctrl+Enter goes to
-// it. The index is built and refreshed on a worker thread; the window keeps
+// it. The index is built and refreshed as background work; the window keeps
 // answering from the index it has until the new one arrives.
 #include <QComboBox>
-#include <QThread>
+#include <functional>
 #include <optional>
 
 #include "search/tag_index.h"
 #include "store/tag_set_composition.h"
 #include "ui/main/main_window.h"
 #include "ui/main/search_panel.h"
+#include "ui/widgets/background_work.h"
 #include "ui/widgets/qt_text.h"
 
 namespace dedidore {
@@ -29,29 +30,29 @@ void MainWindow::openSearch() {
 }
 
 void MainWindow::startIndexing() {
-    if (indexer_ != nullptr) {
-        indexAgain_ = true;
-        return;
+    if (indexWork_ == nullptr) {
+        using Work = BackgroundWork<TagIndex>;
+        indexWork_ = std::make_unique<Work>(
+            // Each run starts from the index the window has then, so an
+            // opening while one runs reads again only what changed since.
+            [this]() -> Work::Job {
+                return [previous = index_,
+                        folder = runDirectory_](const std::function<bool()>& stopRequested,
+                                                const Work::HandOver& handOver) {
+                    std::optional<TagIndex> fresh = previous
+                                                        ? previous->refreshed(stopRequested)
+                                                        : TagIndex::build(folder, stopRequested);
+                    if (fresh) {
+                        handOver(std::move(*fresh));
+                    }
+                };
+            },
+            [this](TagIndex fresh) {
+                index_ = std::make_shared<const TagIndex>(std::move(fresh));
+                runSearch();
+            });
     }
-    auto result = std::make_shared<std::shared_ptr<const TagIndex>>();
-    indexer_ = QThread::create([result, previous = index_, folder = runDirectory_] {
-        *result = std::make_shared<const TagIndex>(previous ? previous->refreshed()
-                                                            : TagIndex::build(folder));
-    });
-    // Owned by the window, so a thread still running when it closes is
-    // waited for and deleted with it.
-    indexer_->setParent(this);
-    connect(indexer_, &QThread::finished, this, [this, result] {
-        indexer_->deleteLater();
-        indexer_ = nullptr;
-        index_ = *result;
-        if (indexAgain_) {
-            indexAgain_ = false;
-            startIndexing();
-        }
-        runSearch();
-    });
-    indexer_->start(QThread::LowPriority);
+    indexWork_->start();
 }
 
 void MainWindow::runSearch() {
