@@ -1,14 +1,11 @@
 #include "ui/main/main_window.h"
 
 #include <QComboBox>
-#include <QEvent>
 #include <QLabel>
 #include <QLineEdit>
-#include <QMouseEvent>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QShortcut>
-#include <QTextDocument>
 
 #include "search/tag_index.h"
 #include "ui/entry/batch_entry_window.h"
@@ -96,34 +93,8 @@ void MainWindow::connectEvents() {
 
     connectMenus();
 
-    tagSetBox_->viewport()->installEventFilter(this);
-    connect(tagSetBox_, &QPlainTextEdit::textChanged, this, [this] { keepWrappingQuick(); });
     connectTagSetEditor();
     connectPictureMenu();
-}
-
-void MainWindow::keepWrappingQuick() {
-    // Tag sets rarely hold spaces, and Qt lays out a paragraph that is one
-    // long word in quadratic time when wrapping at word boundaries. Large
-    // tag sets therefore wrap anywhere, which is linear.
-    constexpr int kWordWrapLimit = 4096;
-    const auto mode = tagSetBox_->document()->characterCount() > kWordWrapLimit
-                          ? QTextOption::WrapAnywhere
-                          : QTextOption::WrapAtWordBoundaryOrAnywhere;
-    if (tagSetBox_->wordWrapMode() != mode) {
-        tagSetBox_->setWordWrapMode(mode);
-    }
-}
-
-bool MainWindow::eventFilter(QObject* watched, QEvent* event) {
-    if (watched == tagSetBox_->viewport() && event->type() == QEvent::MouseButtonRelease &&
-        static_cast<QMouseEvent*>(event)->button() == Qt::LeftButton) {
-        listImagesForTagSet();
-    }
-    if (filterTagSetEvent(watched, event)) {
-        return true;
-    }
-    return QWidget::eventFilter(watched, event);
 }
 
 Text MainWindow::currentDatabase() const {
@@ -158,10 +129,6 @@ void MainWindow::showDatabases() {
 void MainWindow::showLevel(ListBox* list, const BrowserLevel& level) {
     list->setEntries(level.sharedEntries());
     list->selectRow(level.selected());
-}
-
-Text MainWindow::tagSet() const {
-    return tagSetText_.current(tagSetBox_->toPlainText());
 }
 
 Text MainWindow::prompt() const {

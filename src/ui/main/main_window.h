@@ -35,6 +35,7 @@ class ListBox;
 class PictureBox;
 class SearchPanel;
 class TagIndex;
+class TagSetEditor;
 struct GenerationParameters;
 struct SearchHit;
 
@@ -67,14 +68,6 @@ public:
     void compose();
     void copyTagSet();
     void clearTagSet();
-
-    // The tag-set editor: its history and its rewrites, each one undo step.
-    void undoTagSet();
-    void redoTagSet();
-    void convertToWeights();
-    void convertToBrackets();
-    void stepTagWeight(int direction);
-    void tidyTagSet();
 
     // Reference images.
     void listImagesForTag();
@@ -131,11 +124,8 @@ private:
     void setSecondFolder(std::string_view folder);
     void setPrompt(std::string_view text);
     Text prompt() const;
+    // Replaces the whole tag set, as one undo step.
     void setTagSet(std::string_view text);
-    // Makes the box show text as one undoable change.
-    void replaceTagSetText(const QString& text);
-    // Rewrites the selection, or the whole tag set when nothing is selected.
-    void rewriteTagSet(Text (*rule)(std::string_view, std::string_view), std::string_view argument);
     void connectTagSetEditor();
     void connectPictureMenu();
     void startPictureIndexing();
@@ -147,9 +137,6 @@ private:
     // Reads the generation parameters of the picture just shown.
     void readShownParameters();
     void showPictureMenu(const QPoint& globalPos);
-    void showTagSetMenu(const QPoint& pos);
-    bool filterTagSetEvent(QObject* watched, QEvent* event);
-    void keepWrappingQuick();
     void connectMenus();
     QMenu* newLibraryMenu(const QString& name);
     void showCategoryMenu(const QPoint& globalPos);
@@ -165,7 +152,6 @@ private:
     // found; false when the database is not there.
     bool showPlace(const Text& db, const Text& category, int categoryRow, const Text& tag);
     void startIndexing();
-    bool eventFilter(QObject* watched, QEvent* event) override;
 
     Text runDirectory_;
     Dialogs& dialogs_;
@@ -183,7 +169,6 @@ private:
     std::map<Text, std::shared_ptr<const EmbeddedPrompts>> embeddedPrompts_;
     // What the picture shown carries; shared with an open menu's actions.
     std::shared_ptr<const GenerationParameters> shownParameters_;
-    HeldText tagSetText_;
     HeldText promptText_;
     HeldText remarkText_;
 
@@ -191,9 +176,7 @@ private:
     QComboBox* databaseList_ = nullptr;          // 组合框1
     QPushButton* newDatabaseButton_ = nullptr;   // 按钮6
     QPushButton* refreshButton_ = nullptr;       // 按钮11
-    QLabel* tagSetCaption_ = nullptr;            // 标签4
-    QLabel* emphasisCaption_ = nullptr;          // 标签7
-    QComboBox* emphasisChooser_ = nullptr;       // 组合框2
+    TagSetEditor* tagSetEditor_ = nullptr;       // 标签4, 标签7, 组合框2, 编辑框1
     QLabel* pictureCaption_ = nullptr;           // 标签2
     QLabel* secondFolderCaption_ = nullptr;      // 标签9
     QLabel* secondFolderLabel_ = nullptr;        // 标签10
@@ -204,7 +187,6 @@ private:
     QPushButton* addCategoriesButton_ = nullptr; // 按钮1
     QLabel* tagCaption_ = nullptr;               // 标签3
     QPushButton* addTagsButton_ = nullptr;       // 按钮2
-    QPlainTextEdit* tagSetBox_ = nullptr;        // 编辑框1
     PictureBox* picture_ = nullptr;              // 图片框1
     ListBox* categoryList_ = nullptr;            // 列表框1
     ListBox* tagList_ = nullptr;                 // 列表框2

@@ -8,6 +8,7 @@
 
 #include "ui/main/main_window.h"
 #include "ui/main/search_panel.h"
+#include "ui/main/tag_set_editor.h"
 #include "ui/picture/picture_box.h"
 #include "ui/widgets/controls.h"
 #include "ui/widgets/list_box.h"
@@ -54,11 +55,11 @@ void MainWindow::buildLayout() {
     databaseList_ = dropDownList(this, "组合框1", 40, 0, 120, 20);
     newDatabaseButton_ = makeButton(this, "按钮6", QStringLiteral("新建"), {160, 0, 48, 20});
     refreshButton_ = makeButton(this, "按钮11", QStringLiteral("刷新"), {208, 0, 48, 20});
-    tagSetCaption_ = makeLabel(this, "标签4", QStringLiteral("tag集"), {256, 0, 80, 20});
-    emphasisCaption_ = makeLabel(this, "标签7", QStringLiteral("强调符"), {336, 0, 40, 20});
-    emphasisChooser_ = dropDownList(this, "组合框2", 383, 0, 50, 20);
-    emphasisChooser_->addItems({QStringLiteral("()"), QStringLiteral("{}")});
-    emphasisChooser_->setCurrentIndex(0);
+    tagSetEditor_ = new TagSetEditor(this);
+    tagSetEditor_->place({.caption = {256, 0, 80, 20},
+                          .emphasisCaption = {336, 0, 40, 20},
+                          .emphasisChooser = {383, 0, 50, 20},
+                          .box = {256, 20, 176, 460}});
     pictureCaption_ =
         makeLabel(this, "标签2", QStringLiteral("参考图(双击全屏，ESC退出)"), {432, 0, 152, 24});
     secondFolderCaption_ = makeLabel(this, "标签9", QStringLiteral("第二参考:"), {616, 0, 56, 24});
@@ -76,7 +77,8 @@ void MainWindow::buildLayout() {
     addCategoriesButton_ = makeButton(this, "按钮1", QStringLiteral("添加"), {32, 24, 56, 24});
     tagCaption_ = makeLabel(this, "标签3", QStringLiteral("tag"), {88, 24, 56, 24});
     addTagsButton_ = makeButton(this, "按钮2", QStringLiteral("添加"), {192, 24, 64, 24});
-    tagSetBox_ = multiLineBox(this, "编辑框1", 256, 20, 176, 460);
+    // The box is made with the captions above it, yet Tab reaches it here.
+    tagSetEditor_->placeBoxInTabOrderAfter(addTagsButton_);
     picture_ = place(new PictureBox(palette().color(QPalette::Button), true, this), "图片框1", 432,
                      24, 328, 384);
     categoryList_ = listBox(this, "列表框1", 0, 48, 88, 432);

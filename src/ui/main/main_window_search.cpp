@@ -2,14 +2,13 @@
 // searches the tag index, Enter composes the result and Ctrl+Enter goes to
 // it. The index is built and refreshed as background work; the window keeps
 // answering from the index it has until the new one arrives.
-#include <QComboBox>
 #include <functional>
 #include <optional>
 
 #include "search/tag_index.h"
-#include "store/tag_set_composition.h"
 #include "ui/main/main_window.h"
 #include "ui/main/search_panel.h"
+#include "ui/main/tag_set_editor.h"
 #include "ui/widgets/background_work.h"
 #include "ui/widgets/qt_text.h"
 
@@ -94,8 +93,7 @@ void MainWindow::composeSearchResult(int row) {
         return;
     }
     // Exactly what a double-click on the tag in the tag list does.
-    setTagSet(composeTagSet(tagSet(), searchHits_[static_cast<std::size_t>(row)].item,
-                            fromQt(emphasisChooser_->currentText())));
+    tagSetEditor_->compose(searchHits_[static_cast<std::size_t>(row)].item);
 }
 
 void MainWindow::goToSearchResult(int row) {

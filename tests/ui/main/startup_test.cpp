@@ -1,4 +1,5 @@
 // Start-up, the window itself and shutdown.
+#include <QApplication>
 #include <QGroupBox>
 #include <QTest>
 
@@ -139,7 +140,8 @@ TEST_F(MainWindowTest, ControlsStandWhereTheLayoutPutsThem) {
     };
     const Case cases[] = {
         {"组合框1", {40, 0, 120, 20}},    {"按钮6", {160, 0, 48, 20}},
-        {"按钮11", {208, 0, 48, 20}},     {"组合框2", {383, 0, 50, 20}},
+        {"按钮11", {208, 0, 48, 20}},     {"标签4", {256, 0, 80, 20}},
+        {"标签7", {336, 0, 40, 20}},      {"组合框2", {383, 0, 50, 20}},
         {"标签10", {672, 0, 208, 24}},    {"按钮13", {872, 0, 48, 24}},
         {"按钮1", {32, 24, 56, 24}},      {"按钮2", {192, 24, 64, 24}},
         {"编辑框1", {256, 20, 176, 460}}, {"图片框1", {432, 24, 328, 384}},
@@ -154,9 +156,29 @@ TEST_F(MainWindowTest, ControlsStandWhereTheLayoutPutsThem) {
     for (const auto& c : cases) {
         auto* widget = control<QWidget>(c.name);
         ASSERT_NE(widget, nullptr);
-        EXPECT_EQ(widget->geometry(), c.geometry) << c.name;
+        // In the window's client area, whichever widget holds the control.
+        EXPECT_EQ(QRect(widget->mapTo(window.get(), QPoint(0, 0)), widget->size()), c.geometry)
+            << c.name;
         EXPECT_TRUE(widget->isVisible()) << c.name;
     }
+}
+
+TEST_F(MainWindowTest, TabGoesThroughTheControlsInTheirOrder) {
+    start();
+    const QStringList order = {"组合框1", "按钮6",   "按钮11",  "组合框2", "按钮13",  "按钮1",
+                               "按钮2",   "编辑框1", "列表框1", "列表框2", "列表框3", "按钮8",
+                               "按钮7",   "编辑框2", "按钮9",   "按钮10",  "按钮12",  "按钮14",
+                               "编辑框3", "按钮4",   "按钮3"};
+    control<QWidget>("组合框1")->setFocus();
+    QStringList reached;
+    for (qsizetype i = 0; i <= order.size(); ++i) {
+        QWidget* focused = QApplication::focusWidget();
+        ASSERT_NE(focused, nullptr) << "after " << reached.join(' ').toStdString();
+        reached << focused->objectName();
+        QTest::keyClick(focused, Qt::Key_Tab);
+    }
+    EXPECT_EQ(reached.join(' ').toStdString(),
+              (order + QStringList{"组合框1"}).join(' ').toStdString());
 }
 
 TEST_F(MainWindowTest, EscClosesTheWindowWhateverControlHasTheFocus) {

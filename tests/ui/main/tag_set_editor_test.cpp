@@ -1,6 +1,8 @@
 // The tag-set box as an editor: every change, typed or made by a button or a
 // double-click, is one step of one history; the weight rewrites and the tidy
-// run from its menu and keys.
+// run from its menu and keys. Most cases drive it in the window, where its
+// keys, clicks and texts come from; the replacement rule and the click are
+// also driven on the editor alone.
 #include <QAction>
 #include <QApplication>
 #include <QContextMenuEvent>
@@ -8,11 +10,13 @@
 #include <QLabel>
 #include <QMenu>
 #include <QScrollBar>
+#include <QSignalSpy>
 #include <QTest>
 #include <QTextCursor>
 #include <QToolTip>
 
 #include "main/main_window_fixture.h"
+#include "ui/main/tag_set_editor.h"
 
 inline void PrintTo(const QString& text, std::ostream* out) {
     *out << '"' << text.toStdString() << '"';
@@ -117,6 +121,38 @@ TEST_F(TagSetEditorTest, EveryChangeIsOneStepBackAndForth) {
     EXPECT_EQ(tagSet(), steps[6]) << "nothing more to redo";
 }
 
+TEST_F(TagSetEditorTest, HistoryKeysReachTheTagSetFromTheTagListOnly) {
+    doubleClick(u8"1girl，一个女孩");
+    doubleClick(u8"solo，单人");
+    struct Case {
+        const char* where;
+        Qt::Key key;
+        Qt::KeyboardModifiers modifiers;
+        const char* tagSetAfter;
+    };
+    const Case cases[] = {
+        {"列表框2", Qt::Key_Z, Qt::ControlModifier, "1girl,"},
+        {"列表框2", Qt::Key_Y, Qt::ControlModifier, "1girl,solo,"},
+        {"列表框2", Qt::Key_Z, Qt::ControlModifier, "1girl,"},
+        {"列表框2", Qt::Key_Z, Qt::ControlModifier | Qt::ShiftModifier, "1girl,solo,"},
+        {"列表框1", Qt::Key_Z, Qt::ControlModifier, "1girl,solo,"},
+        {"列表框3", Qt::Key_Z, Qt::ControlModifier, "1girl,solo,"},
+        {"组合框2", Qt::Key_Z, Qt::ControlModifier, "1girl,solo,"},
+    };
+    for (const Case& c : cases) {
+        key(control<QWidget>(c.where), c.key, c.modifiers);
+        EXPECT_EQ(tagSet(), c.tagSetAfter)
+            << c.where << " " << QKeySequence(c.key | c.modifiers).toString().toStdString();
+    }
+
+    // The weight keys are the box's alone.
+    setCursor(8); // in "solo"
+    key(list("列表框2"), Qt::Key_Up);
+    EXPECT_EQ(tagSet(), "1girl,solo,");
+    key(box(), Qt::Key_Up);
+    EXPECT_EQ(tagSet(), "1girl,(solo:1.1),");
+}
+
 TEST_F(TagSetEditorTest, OtherBoxesKeepTheirOwnUndo) {
     doubleClick(u8"solo，单人");
     auto* remark = control<QLineEdit>("编辑框3");
@@ -217,6 +253,96 @@ TEST_F(TagSetEditorTest, TheMenuOffersTheHistoryUnderItsNames) {
     QTest::keyClick(menu, Qt::Key_Down);
     QTest::keyClick(menu, Qt::Key_Return);
     EXPECT_EQ(tagSet(), QString()) << "its 撤销 is the same history";
+}
+
+} // namespace
+} // namespace dedidore::test
+
+namespace dedidore::test {
+namespace {
+
+// The editor on its own, as the window holds it.
+class TagSetEditorAloneTest : public ::testing::Test {
+protected:
+    TagSetEditor editor;
+
+    QPlainTextEdit* box() { return editor.findChild<QPlainTextEdit*>(QStringLiteral("编辑框1")); }
+    QString shown() { return box()->toPlainText(); }
+    void show() {
+        editor.place({.caption = {0, 0, 80, 20},
+                      .emphasisCaption = {80, 0, 40, 20},
+                      .emphasisChooser = {127, 0, 50, 20},
+                      .box = {0, 20, 176, 460}});
+        editor.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&editor));
+    }
+};
+
+TEST_F(TagSetEditorAloneTest, ReplacingTheWholeTextIsOneStepWhateverChanged) {
+    struct Case {
+        const char* name;
+        std::u8string before;
+        std::u8string after;
+    };
+    const Case cases[] = {
+        {"appended", u8"1girl,", u8"1girl,solo,"},
+        {"wrapped in the middle", u8"a,hair,b,", u8"a,(hair),b,"},
+        {"cut from the middle", u8"a,b,c,", u8"a,c,"},
+        {"emptied", u8"a,", u8""},
+        {"filled", u8"", u8"a,"},
+        {"nothing in common", u8"abc", u8"xyz"},
+        {"Chinese", u8"长发，", u8"长发，单人，"},
+        {"characters whose first halves agree", u8"a\U0001F600b", u8"a\U0001F601b"},
+        {"characters whose second halves agree", u8"a\U0001F600b", u8"a\U0001F200b"},
+    };
+    // Where the cursor lands, typing goes: never between the two halves of
+    // a character beyond the BMP.
+    const auto cursorInsideACharacter = [this] {
+        const int at = box()->textCursor().position();
+        return at > 0 && shown()[at - 1].isHighSurrogate();
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        editor.setTagSet(gbk(c.before));
+        editor.setTagSet(gbk(c.after));
+        EXPECT_EQ(shown(), qs(c.after));
+        EXPECT_EQ(editor.tagSet(), gbk(c.after));
+        EXPECT_FALSE(cursorInsideACharacter());
+        editor.undo();
+        EXPECT_EQ(shown(), qs(c.before));
+        EXPECT_FALSE(cursorInsideACharacter());
+        editor.redo();
+        EXPECT_EQ(shown(), qs(c.after));
+        EXPECT_FALSE(cursorInsideACharacter());
+        editor.clear();
+    }
+}
+
+TEST_F(TagSetEditorAloneTest, TypingAroundAReplacementStaysInStepsOfItsOwn) {
+    show();
+    box()->setFocus();
+    QTest::keyClicks(box(), "ab");
+    editor.setTagSet("ab,c");
+    QTest::keyClicks(box(), "d");
+    ASSERT_EQ(shown(), "ab,cd");
+    for (const char* back : {"ab,c", "ab", ""}) {
+        editor.undo();
+        EXPECT_EQ(shown(), back);
+    }
+}
+
+TEST_F(TagSetEditorAloneTest, ALeftReleaseOverTheBoxIsAClick) {
+    show();
+    QSignalSpy clicks(&editor, &TagSetEditor::clicked);
+    QTest::mouseClick(box()->viewport(), Qt::LeftButton);
+    EXPECT_EQ(clicks.count(), 1);
+    QTest::mouseClick(editor.findChild<QLabel*>(QStringLiteral("标签4")), Qt::LeftButton);
+    EXPECT_EQ(clicks.count(), 1) << "the caption is not the box";
+    QTest::mouseClick(box()->viewport(), Qt::RightButton);
+    if (QWidget* menu = QApplication::activePopupWidget()) {
+        menu->close();
+    }
+    EXPECT_EQ(clicks.count(), 1) << "only the left button";
 }
 
 } // namespace

@@ -1,0 +1,97 @@
+// The tag set: the box the prompt is composed in (编辑框1) with its caption
+// (标签4), and the emphasis chooser (组合框2) with its caption (标签7). The
+// editor owns the box's keys, its menu and its history: every change it makes
+// is one step of the box's own undo history, so Ctrl+Z takes back a
+// composition, a clear or a replacement as it takes back typing. The rules it
+// applies are the store's (tag_set_composition, tag_set_syntax); the window
+// places it, hands it tags and texts, and reads the tag set back.
+#pragma once
+
+#include <QRect>
+#include <QWidget>
+#include <string_view>
+
+#include "text/text.h"
+#include "ui/widgets/held_text.h"
+
+class QComboBox;
+class QKeyEvent;
+class QLabel;
+class QPlainTextEdit;
+
+namespace dedidore {
+
+class TagSetEditor : public QWidget {
+    Q_OBJECT
+
+public:
+    // Where each part stands, in the parent's coordinates.
+    struct Places {
+        QRect caption;         // 标签4
+        QRect emphasisCaption; // 标签7
+        QRect emphasisChooser; // 组合框2
+        QRect box;             // 编辑框1
+    };
+
+    explicit TagSetEditor(QWidget* parent = nullptr);
+
+    // Puts every part at its place. The editor covers them all and draws
+    // nothing of its own.
+    void place(const Places& places);
+    // Tab reaches the box right after previous; the chooser keeps its place.
+    void placeBoxInTabOrderAfter(QWidget* previous);
+
+    // The bytes last put in while the box still shows them, else the box's
+    // text in GBK.
+    Text tagSet() const;
+    // Replaces the whole text, as one undo step.
+    void setTagSet(std::string_view text);
+
+    // Adds item's tag, or puts one more pair of the chosen brackets around
+    // every occurrence of it.
+    void compose(std::string_view item);
+    void copy() const;
+    // Empties the tag set, as one undo step; asking first is the caller's.
+    void clear();
+
+    // The history and the rewrites of the menu and keys, each one undo step.
+    // The rewrites work on the selection when there is one.
+    void undo();
+    void redo();
+    void convertToWeights();
+    void convertToBrackets();
+    // The tag at the cursor, ±0.1 in numeric form.
+    void stepTagWeight(int direction);
+    void tidy();
+
+    // Ctrl+Z, Ctrl+Y and Ctrl+Shift+Z take the tag set back and forth while
+    // widget has the focus too (the tag list the double-clicks come from).
+    void takeHistoryKeysFrom(QWidget* widget);
+
+signals:
+    // The left mouse button was released over the box.
+    void clicked();
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    bool handleKey(QEvent* event);
+    void showMenu(const QPoint& pos);
+    void showCounts(const QPoint& globalPos);
+    // Makes the box show text, replacing only what differs, as one step.
+    void replaceText(const QString& text);
+    // Rewrites the selection, or the whole tag set when nothing is selected.
+    void rewrite(Text (*rule)(std::string_view, std::string_view), std::string_view argument);
+    // The bracket pair the chooser shows: "()" or "{}".
+    Text emphasis() const;
+    void keepWrappingQuick();
+
+    HeldText text_;
+    QLabel* caption_;            // 标签4
+    QLabel* emphasisCaption_;    // 标签7
+    QComboBox* emphasisChooser_; // 组合框2
+    QPlainTextEdit* box_;        // 编辑框1
+};
+
+} // namespace dedidore
