@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "ui/widgets/dialogs.h"
+#include "no_dialogs.h"
 
 namespace dedidore::bench {
 
@@ -25,15 +25,5 @@ std::string tagListValue(int n);
 
 // GBK text from UTF-8.
 std::string gbk(const std::string& utf8);
-
-// The windows measured here ask nothing: every box answers OK.
-class NoDialogs : public Dialogs {
-public:
-    int messageBox(std::string_view, MessageStyle) override { return kAnswerOk; }
-    Text chooseFolder(std::string_view) override { return {}; }
-    std::optional<TextArray> askTexts(std::string_view, const std::vector<TextField>&) override {
-        return std::nullopt;
-    }
-};
 
 } // namespace dedidore::bench

@@ -1,7 +1,10 @@
-// A double-click on a tag with a 100 KB tag set, against one bare byte scan
-// of the tag set.
+// A double-click on a tag with a 100 KB tag set, against the tag-set box's
+// own widget class putting the same text in place of its own as one undo
+// step; and the composition rule alone against one bare byte scan.
+#include <QCoreApplication>
 #include <QPlainTextEdit>
 #include <QTest>
+#include <QTextCursor>
 #include <benchmark/benchmark.h>
 #include <memory>
 
@@ -38,6 +41,7 @@ void composeOurs(benchmark::State& state) {
         ->setPlainText(QString::fromStdString(largeTagSet()));
     for (auto _ : state) {
         window.compose(); // each call wraps the tag in one more pair
+        QCoreApplication::processEvents();
     }
 }
 
@@ -50,7 +54,27 @@ void composeRuleOurs(benchmark::State& state) {
     }
 }
 
+// A QPlainTextEdit, shown at the box's size with the same text, replacing
+// its whole text by the same text, one undo step each time.
 void composeBaseline(benchmark::State& state) {
+    QPlainTextEdit box;
+    box.resize(176, 460); // 编辑框1's size
+    // As the tag-set box wraps a text this long: at word boundaries Qt lays
+    // out a text without spaces in quadratic time.
+    box.setWordWrapMode(QTextOption::WrapAnywhere);
+    box.setPlainText(QString::fromStdString(largeTagSet()));
+    box.show();
+    (void)QTest::qWaitForWindowExposed(&box);
+    for (auto _ : state) {
+        const QString text = box.toPlainText();
+        QTextCursor cursor(box.document());
+        cursor.select(QTextCursor::Document);
+        cursor.insertText(text);
+        QCoreApplication::processEvents(); // the relayout a user would see
+    }
+}
+
+void composeRuleBaseline(benchmark::State& state) {
     const std::string tagSet = largeTagSet();
     for (auto _ : state) {
         benchmark::DoNotOptimize(tagSet.find("1girl"));
@@ -67,7 +91,7 @@ const bool registered = [] {
     benchmark::RegisterBenchmark("composeRule/ours", composeRuleOurs)
         ->Unit(benchmark::kMicrosecond)
         ->UseRealTime();
-    benchmark::RegisterBenchmark("composeRule/baseline", composeBaseline)
+    benchmark::RegisterBenchmark("composeRule/baseline", composeRuleBaseline)
         ->Unit(benchmark::kMicrosecond)
         ->UseRealTime();
     return true;

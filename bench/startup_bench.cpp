@@ -1,11 +1,17 @@
-// Start-up to the window shown, against an empty window of the same size.
+// Start-up, from the process's start to the first paint of the window with
+// the program folder's data, against a bare Qt program that shows a window
+// of the same size with the same fonts.
 #include <QTest>
 #include <benchmark/benchmark.h>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
+#include <spawn.h>
+#include <string>
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
+#include <vector>
 
 #include "bench_data.h"
 #include "bench_pairs.h"
@@ -34,25 +40,58 @@ const std::string& startupFolder() {
     return folder;
 }
 
-void startupOurs(benchmark::State& state, const std::string& runDirectory) {
-    NoDialogs dialogs;
+// The probe beside this benchmark, started as a process of its own: the
+// clock stops at the byte it writes when its window was first painted; its
+// exit is waited for off the clock.
+void runProbe(benchmark::State& state, const std::vector<std::string>& arguments) {
+    static const std::string probe =
+        std::filesystem::read_symlink("/proc/self/exe").parent_path() / "dedidore_startup_probe";
+    std::vector<std::string> owned = arguments;
+    owned.insert(owned.begin(), probe);
+    std::vector<char*> argv;
+    for (std::string& argument : owned) {
+        argv.push_back(argument.data());
+    }
+    argv.push_back(nullptr);
     for (auto _ : state) {
-        MainWindow window(runDirectory, dialogs);
-        window.mainWindowCreated();
-        window.show();
-        (void)QTest::qWaitForWindowExposed(&window);
-        benchmark::DoNotOptimize(window.grab()); // painted, as a user first sees it
+        int painted[2];
+        if (::pipe(painted) != 0) {
+            state.SkipWithError("no pipe for the start-up probe");
+            break;
+        }
+        posix_spawn_file_actions_t actions;
+        posix_spawn_file_actions_init(&actions);
+        posix_spawn_file_actions_adddup2(&actions, painted[1], STDOUT_FILENO);
+        posix_spawn_file_actions_addclose(&actions, painted[0]);
+        pid_t child = 0;
+        const int spawned =
+            ::posix_spawn(&child, probe.c_str(), &actions, nullptr, argv.data(), environ);
+        posix_spawn_file_actions_destroy(&actions);
+        ::close(painted[1]);
+        char byte = 0;
+        const bool paintedOnce = spawned == 0 && ::read(painted[0], &byte, 1) == 1;
+        state.PauseTiming();
+        ::close(painted[0]);
+        int status = 0;
+        if (spawned == 0) {
+            ::waitpid(child, &status, 0);
+        }
+        state.ResumeTiming();
+        if (!paintedOnce || !WIFEXITED(status) || WEXITSTATUS(status) != 0) {
+            state.SkipWithError("the start-up probe failed");
+            break;
+        }
     }
 }
 
+void startupOurs(benchmark::State& state, const std::string& runDirectory) {
+    runProbe(state, {"ours", runDirectory});
+}
+
+// A bare Qt program: the same application set-up and fonts, a window of the
+// same size, shown and painted once.
 void startupBaseline(benchmark::State& state) {
-    for (auto _ : state) {
-        QWidget window;
-        window.setFixedSize(MainWindow::kClientWidth, MainWindow::kClientHeight);
-        window.show();
-        (void)QTest::qWaitForWindowExposed(&window);
-        benchmark::DoNotOptimize(window.grab());
-    }
+    runProbe(state, {"baseline"});
 }
 
 const bool registered = [] {

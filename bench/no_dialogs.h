@@ -1,0 +1,21 @@
+// The windows measured here ask nothing: every box answers OK.
+#pragma once
+
+#include <optional>
+#include <string_view>
+#include <vector>
+
+#include "ui/widgets/dialogs.h"
+
+namespace dedidore::bench {
+
+class NoDialogs : public Dialogs {
+public:
+    int messageBox(std::string_view, MessageStyle) override { return kAnswerOk; }
+    Text chooseFolder(std::string_view) override { return {}; }
+    std::optional<TextArray> askTexts(std::string_view, const std::vector<TextField>&) override {
+        return std::nullopt;
+    }
+};
+
+} // namespace dedidore::bench
