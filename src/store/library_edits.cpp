@@ -379,7 +379,9 @@ EditOutcome LibraryEditor::writeRemark(std::string_view db, std::string_view ite
         return EditOutcome::ReadFailed;
     }
     LentBuffer changed(buffers_, content.bytes.size() + item.size() + remark.size() + 16);
-    if (!withProfileValues(content.bytes, {{kRemarksSection, item, remark}}, changed.bytes)) {
+    Bytes unused; // one change goes straight into changed
+    if (!withProfileChanges(content.bytes, {setValue(kRemarksSection, item, remark)}, changed.bytes,
+                            unused)) {
         return EditOutcome::WriteFailed;
     }
     if (!writeFile(file, changed.bytes)) {

@@ -154,8 +154,12 @@ void LibraryJournal::remarkWritten(std::string_view path, std::string_view befor
     record->written = contentHash(after);
     // Picking a tag writes its remark again as it reads: that is no remark
     // typed since, and an undo of the step that brought it must take it away.
-    if (profileValueView(before, kRemarksSection, item) !=
-        profileValueView(after, kRemarksSection, item)) {
+    // Once one is typed, the next keystrokes need not look.
+    const bool typedBefore =
+        std::any_of(record->remarks.begin(), record->remarks.end(),
+                    [&](const Remark& kept) { return sameProfileName(kept.item, item); });
+    if (typedBefore || profileValueView(before, kRemarksSection, item) !=
+                           profileValueView(after, kRemarksSection, item)) {
         keepRemark(record->remarks, item, remark);
     }
 }
