@@ -48,20 +48,20 @@ TEST(WindowsProgramFolder, DatabasesAndSettingsWorkPastMaxPath) {
     }
 
     LibraryEditor editor(folder);
-    const std::string name = gbk(u8"常用提示词.ini");
+    const std::string db = gbk(u8"常用提示词.ini");
     ASSERT_EQ(editor.createDatabase(gbk(u8"常用提示词")), EditOutcome::Done);
-    const TagDatabase db(folder, name);
-    EXPECT_EQ(editor.appendCategories(name, gbk(u8"人物；服装")), EditOutcome::Done);
-    EXPECT_EQ(editor.appendTags(name, gbk(u8"人物"), gbk(u8"1girl，一个女孩；solo，单人")),
+    const TagDatabase database(folder, db);
+    EXPECT_EQ(editor.appendCategories(db, gbk(u8"人物；服装")), EditOutcome::Done);
+    EXPECT_EQ(editor.appendTags(db, gbk(u8"人物"), gbk(u8"1girl，一个女孩；solo，单人")),
               EditOutcome::Done);
-    EXPECT_EQ(editor.writeRemark(name, gbk(u8"1girl，一个女孩"), gbk(u8"常用")), EditOutcome::Done);
-    EXPECT_EQ(editor.removeTag(name, gbk(u8"人物"), gbk(u8"solo，单人")), EditOutcome::Done);
+    EXPECT_EQ(editor.writeRemark(db, gbk(u8"1girl，一个女孩"), gbk(u8"常用")), EditOutcome::Done);
+    EXPECT_EQ(editor.removeTag(db, gbk(u8"人物"), gbk(u8"solo，单人")), EditOutcome::Done);
     // Backed up past MAX_PATH too, and put back.
     EXPECT_EQ(editor.undo(), UndoOutcome::Done);
-    EXPECT_EQ(editor.removeTag(name, gbk(u8"人物"), gbk(u8"solo，单人")), EditOutcome::Done);
-    EXPECT_EQ(db.readCategories(), gbkArray({u8"人物", u8"服装"}));
-    EXPECT_EQ(db.readTags(gbk(u8"人物")), gbkArray({u8"1girl，一个女孩"}));
-    EXPECT_EQ(db.readRemark(gbk(u8"1girl，一个女孩")), gbk(u8"常用"));
+    EXPECT_EQ(editor.removeTag(db, gbk(u8"人物"), gbk(u8"solo，单人")), EditOutcome::Done);
+    EXPECT_EQ(database.readCategories(), gbkArray({u8"人物", u8"服装"}));
+    EXPECT_EQ(database.readTags(gbk(u8"人物")), gbkArray({u8"1girl，一个女孩"}));
+    EXPECT_EQ(database.readRemark(gbk(u8"1girl，一个女孩")), gbk(u8"常用"));
 
     const SettingsFile settings(folder);
     EXPECT_TRUE(settings.writeSecondFolder(gbk(u8"D:\\参考图2")));
