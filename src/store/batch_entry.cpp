@@ -1,7 +1,6 @@
 #include "store/batch_entry.h"
 
 #include "store/english_part.h"
-#include "text/profile.h"
 
 namespace dedidore {
 
@@ -21,20 +20,6 @@ Text previewText(std::string_view input, std::string_view chineseEnglishSeparato
 Text storedEntries(std::string_view preview) {
     return replaceAll(replaceAll(replaceAll(preview, kCrLf, "\n"), "\r", "\n"), "\n",
                       kListSeparator);
-}
-
-bool isUnholdableKey(std::string_view name) {
-    return !profileName(name).empty() && !isWritableKey(name);
-}
-
-TextArray unholdableKeys(std::string_view entries) {
-    TextArray refused;
-    for (const Text& entry : splitText(entries, kListSeparator)) {
-        if (isUnholdableKey(entry)) {
-            refused.push_back(entry);
-        }
-    }
-    return refused;
 }
 
 } // namespace dedidore

@@ -1,5 +1,5 @@
 // The rules of batch entry: pasted or typed text rewritten into the stored
-// list form, and the names that cannot be stored as keys.
+// list form. Which names can be stored is the one name check's (name_check.h).
 #pragma once
 
 #include <string_view>
@@ -20,15 +20,5 @@ Text previewText(std::string_view input, std::string_view chineseEnglishSeparato
 // The preview as one profile value: CR LF, a lone LF and a lone CR each
 // become one "；", so every line stays an entry.
 Text storedEntries(std::string_view preview);
-
-// A name that cannot be a profile key although it is one (see isWritableKey):
-// it would read as a section header or a comment, split at its "=", or
-// swallow the "=" after it. A name that is empty as a key (blank or control
-// bytes only) is not such a name: it only ever stands inside a list value.
-bool isUnholdableKey(std::string_view name);
-
-// The entries of a "；" list that are unholdable keys. Categories are keys of
-// their tag lists and tag items keys of their remarks.
-TextArray unholdableKeys(std::string_view entries);
 
 } // namespace dedidore

@@ -1,72 +1,32 @@
-// Edits of the tag library: renaming, deleting, moving, copying and merging
-// categories, tags and databases, and the existing tag removal and batch
-// appends. Each operation reads the files it touches, works on their content,
+// The one writer of the tag library: every change of a database file goes
+// through it. Renaming, deleting, moving, copying and merging categories,
+// tags and databases, removing a tag, the batch appends, new databases and
+// remarks. Each edit reads the files it touches, works on their content,
 // keeps each old file in the backup folder and writes each file once,
 // atomically; the undo journal can put the files back as long as nobody
 // changed them since.
 #pragma once
 
 #include <cstdint>
-#include <optional>
 #include <string_view>
-#include <vector>
 
-#include "text/files.h"
+#include "store/library_backups.h"
+#include "store/library_buffers.h"
+#include "store/library_journal.h"
+#include "store/library_messages.h"
+#include "store/library_outcomes.h"
+#include "store/name_check.h"
 #include "text/text.h"
 
 namespace dedidore {
-
-enum class EditOutcome {
-    Done,
-    NameTaken,        // the list holds that name already
-    NameHasSeparator, // "；" in a name, which would split it in the list
-    ItemHasTwoCommas, // more than one "，" in a tag item
-    NameNotStorable,  // empty, or not a profile key (isWritableKey)
-    BadDatabaseName,  // not isAcceptableDatabaseName
-    NotFound,         // the database, category or tag is not there
-    SameList,         // a move or merge onto itself
-    ReadFailed,       // a file exists but cannot be read
-    BackupFailed,     // the old file could not be copied; nothing was written
-    WriteFailed,      // the write failed; the file is as it was
-    ChangedSince,     // the file no longer holds what was shown; nothing written
-};
-
-// What a name names, for the wording of messages.
-enum class NameKind { Category, Tag, Database };
-
-// The message a window shows for an outcome other than Done, in GBK, e.g.
-// "已存在同名分类！" or "已存在相同tag！".
-Text editMessage(EditOutcome outcome, NameKind kind);
-
-// Whether name can be stored as a category (kind Category) or tag item (kind Tag).
-EditOutcome checkName(std::string_view name, NameKind kind);
-
-enum class UndoOutcome {
-    Done,
-    NothingToUndo,
-    ChangedSince,  // a file is no longer what the program wrote; nothing restored
-    BackupMissing, // the backup copy is gone or unreadable; nothing restored
-    WriteFailed,
-};
-
-Text undoMessage(UndoOutcome outcome);
-
-// Where an edit took place: what the windows show after it, and after it is
-// undone.
-struct LibraryPlace {
-    Text db;
-    Text category; // empty: the database alone
-    Text tag;      // empty: no tag
-};
-
-// The hash the journal keeps of the content it wrote.
-std::uint64_t contentHash(std::string_view bytes);
 
 class LibraryEditor {
 public:
     // Databases are named as listed: the file name in runDirectory, ".ini"
     // included. Backups go to runDirectory/备份/<database>/.
     explicit LibraryEditor(std::string_view runDirectory);
+    LibraryEditor(const LibraryEditor&) = delete;
+    LibraryEditor& operator=(const LibraryEditor&) = delete;
 
     const Text& runDirectory() const { return runDirectory_; }
     Text backupFolder(std::string_view db) const;
@@ -102,66 +62,45 @@ public:
     // Appends the categories, tags and remarks of db that toDb lacks.
     EditOutcome mergeDatabase(std::string_view db, std::string_view toDb);
 
-    // The existing writes of the main and batch-entry windows, with a backup
-    // and a journal entry.
+    // The writes of the main and batch-entry windows, with a backup and a
+    // journal entry. joined: the new elements with "；" between them and none
+    // at the end, stored as they are, empty ones and duplicates included;
+    // refused with NameNotStorable when one cannot be a key, and tags with
+    // NameEmpty when the category is empty as a key.
     EditOutcome removeTag(std::string_view db, std::string_view category, std::string_view item);
     EditOutcome appendCategories(std::string_view db, std::string_view joined);
     EditOutcome appendTags(std::string_view db, std::string_view category, std::string_view joined);
 
+    // The empty database name + ".ini": the name as typed, checked by
+    // checkName (NameEmpty, BadDatabaseName) and refused with NameTaken when
+    // a file of that name exists by the file system's own comparison. No
+    // undo step: there is nothing in it to lose.
+    EditOutcome createDatabase(std::string_view name);
+
+    // Stores the remark of item: one read and one atomic write of the file,
+    // as it runs for every keystroke in the remark box. No undo step and no
+    // backup; the journal follows it (see LibraryJournal::remarkWritten).
+    EditOutcome writeRemark(std::string_view db, std::string_view item, std::string_view remark);
+
     // The newest change not undone yet, e.g. "重命名分类 发型"; empty when none.
     Text undoLabel() const;
-    // Puts the files of the newest change back as they were before it, and
-    // tells where that change took place. A file changed since by anyone
-    // else is not overwritten: the step is refused and dropped, as it can
-    // never be undone safely; the journal lasts for the session, and pruning
-    // may take the backups of old steps.
+    // Puts the files of the newest change back as they were before it, with
+    // the remarks typed since, and tells where that change took place. A file
+    // changed since by anyone else is not overwritten: the step is refused
+    // and dropped, as it can never be undone safely; the journal lasts for
+    // the session, and pruning may take the backups of old steps.
     UndoOutcome undo(LibraryPlace* undone = nullptr);
 
     // How many backups of one database are kept.
-    static constexpr int kKeptBackups = 100;
+    static constexpr int kKeptBackups = LibraryBackups::kKept;
 
 private:
-    // One file of an operation: its content before (none: it does not exist)
-    // and after (none: it goes into the backup folder).
-    struct FileState {
-        Text db;
-        std::optional<std::string_view> before;
-        std::optional<std::string_view> after;
-    };
-    struct JournalFile {
-        Text path;
-        Text db;
-        std::optional<Text> backup;           // the copy of the old file; none: it did not exist
-        std::optional<std::uint64_t> written; // the hash of what was written; none: removed
-    };
-    struct JournalEntry {
-        Text label;
-        LibraryPlace place;
-        std::vector<JournalFile> files;
-    };
-
-    // Backs up, writes and journals the files of one operation.
-    EditOutcome commitFiles(Text label, LibraryPlace place, std::vector<FileState> files);
-    EditOutcome commitFile(Text label, LibraryPlace place, FileState file);
-    // A free name in the database's backup folder, the folder made if need be.
-    std::optional<Text> newBackupPath(std::string_view db);
-    std::optional<Text> backUp(std::string_view db, std::string_view content);
-    // Takes the oldest backups of the database beyond the kept number, never
-    // one of keep.
-    void pruneBackups(std::string_view db, const std::vector<Text>& keep);
     Text path(std::string_view db) const;
 
-    // Buffers as large as a database, lent to one operation and kept for the
-    // next: new memory of that size costs a page fault every 4 KB, which on a
-    // large database took longer than the edit itself.
-    class Buffer;
-    Bytes takeBuffer(std::size_t expected);
-    void keepBuffer(Bytes buffer);
-    static constexpr std::size_t kKeptBuffers = 5; // the most one operation uses
-
     Text runDirectory_;
-    std::vector<JournalEntry> journal_;
-    std::vector<Bytes> buffers_;
+    LibraryBackups backups_;
+    LibraryJournal journal_;
+    BufferPool buffers_;
 };
 
 } // namespace dedidore

@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include "bad_files.h"
+#include "store/library_edits.h"
 #include "store/tag_database.h"
 #include "support/gbk_literal.h"
 #include "support/temp_folder.h"
@@ -46,7 +47,9 @@ testing::AssertionResult onlyInserted(const std::string& before, const std::stri
 class BadDatabase : public ::testing::TestWithParam<BadFile> {
 protected:
     TempFolder dir;
-    TagDatabase db{dir.path(), gbk(u8"坏.ini")};
+    std::string name = gbk(u8"坏.ini");
+    TagDatabase db{dir.path(), name};
+    LibraryEditor editor{dir.path()};
 };
 
 TEST_P(BadDatabase, ReadsWithoutFailingAndAWriteLosesNothing) {
@@ -67,7 +70,7 @@ TEST_P(BadDatabase, ReadsWithoutFailingAndAWriteLosesNothing) {
     // A remark of a new item: a line is added, every byte of the file stays.
     const std::string item = gbk(u8"新tag，新");
     start = std::chrono::steady_clock::now();
-    EXPECT_EQ(db.writeRemark(item, gbk(u8"新备注")), file.writable);
+    EXPECT_EQ(editor.writeRemark(name, item, gbk(u8"新备注")) == EditOutcome::Done, file.writable);
     const double writeSeconds = secondsSince(start);
     const std::string afterRemark = readFile(db.path());
     if (!file.writable) {
@@ -79,7 +82,7 @@ TEST_P(BadDatabase, ReadsWithoutFailingAndAWriteLosesNothing) {
     }
 
     // A category appended to the list: the list grows, nothing else changes.
-    EXPECT_EQ(db.appendCategories(gbk(u8"新分类")), file.writable);
+    EXPECT_EQ(editor.appendCategories(name, gbk(u8"新分类")) == EditOutcome::Done, file.writable);
     const std::string afterAppend = readFile(db.path());
     if (!file.writable) {
         EXPECT_EQ(afterAppend, original);
@@ -100,12 +103,13 @@ TEST(LineEnds, EveryKindReadsTheSameAndNewLinesEndAsTheFileDoes) {
     TempFolder dir;
     for (const std::string_view lineEnd : {"\n", "\r\n", "\r"}) {
         const TagDatabase db(dir.path(), "x.ini");
+        LibraryEditor editor(dir.path());
         putFile(db.path(), test::exampleWithLineEnds(lineEnd));
         EXPECT_EQ(db.readTags(gbk(u8"人物")),
                   (TextArray{gbk(u8"1girl，一个女孩"), gbk(u8"solo，单人")}));
         EXPECT_EQ(db.readRemark(gbk(u8"1girl，一个女孩")), gbk(u8"常用"));
         // A line added to such a file ends as the file's own lines do.
-        EXPECT_TRUE(db.writeRemark("solo", "1"));
+        EXPECT_EQ(editor.writeRemark("x.ini", "solo", "1"), EditOutcome::Done);
         EXPECT_NE(readFile(db.path()).find("solo=1" + std::string(lineEnd)), std::string::npos);
         EXPECT_EQ(db.readRemark(gbk(u8"1girl，一个女孩")), gbk(u8"常用"));
     }

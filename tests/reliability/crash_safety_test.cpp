@@ -13,6 +13,7 @@
 #include <thread>
 #include <unistd.h>
 
+#include "store/library_edits.h"
 #include "store/tag_database.h"
 #include "support/gbk_literal.h"
 #include "support/temp_folder.h"
@@ -35,16 +36,16 @@ std::string tagItem(long n) {
 
 // The n-th write of the endless rewrite: remarks, appends and removals in
 // turn, so the file neither grows nor shrinks for long.
-void rewrite(const TagDatabase& db, long n) {
+void rewrite(LibraryEditor& editor, const std::string& db, long n) {
     switch (n % 3) {
     case 0:
-        db.writeRemark(tagItem(n % 50), gbk(u8"备注") + std::to_string(n));
+        editor.writeRemark(db, tagItem(n % 50), gbk(u8"备注") + std::to_string(n));
         break;
     case 1:
-        db.appendTags(kCategory, tagItem(n));
+        editor.appendTags(db, kCategory, tagItem(n));
         break;
     default:
-        db.removeTag(kCategory, tagItem(n - 31));
+        editor.removeTag(db, kCategory, tagItem(n - 31));
         break;
     }
 }
@@ -78,6 +79,8 @@ TEST(CrashSafety, AKilledRewriteLeavesTheFileBeforeOrAfterTheInterruptedWrite) {
     const std::string name = gbk(u8"动物.ini");
     const TagDatabase db(dir.path(), name);
     const TagDatabase reference(referenceDir.path(), name);
+    LibraryEditor editor(dir.path());
+    LibraryEditor referenceEditor(referenceDir.path());
     putFile(db.path(), startingDatabase());
     putFile(reference.path(), startingDatabase());
 
@@ -90,7 +93,7 @@ TEST(CrashSafety, AKilledRewriteLeavesTheFileBeforeOrAfterTheInterruptedWrite) {
     // flush can make it a hundred times longer than here.
     const auto timed = std::chrono::steady_clock::now();
     for (int i = 0; i < 3; ++i) {
-        db.writeRemark("timing", std::to_string(i));
+        editor.writeRemark(name, "timing", std::to_string(i));
     }
     const auto writeTime = std::max(microseconds((std::chrono::steady_clock::now() - timed) / 3),
                                     std::chrono::microseconds(1));
@@ -136,7 +139,7 @@ TEST(CrashSafety, AKilledRewriteLeavesTheFileBeforeOrAfterTheInterruptedWrite) {
         if (child == 0) {
             for (long n = next;; ++n) {
                 progress->started = n;
-                rewrite(db, n);
+                rewrite(editor, name, n);
                 std::this_thread::sleep_for(rest);
             }
         }
@@ -151,11 +154,11 @@ TEST(CrashSafety, AKilledRewriteLeavesTheFileBeforeOrAfterTheInterruptedWrite) {
         std::string before = current;
         if (referenceDone < k) {
             while (referenceDone < k) {
-                rewrite(reference, referenceDone++);
+                rewrite(referenceEditor, name, referenceDone++);
             }
             before = fileBytes(reference.path());
         }
-        rewrite(reference, referenceDone++);
+        rewrite(referenceEditor, name, referenceDone++);
         const std::string after = fileBytes(reference.path());
 
         current = fileBytes(db.path());

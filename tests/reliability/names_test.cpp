@@ -7,6 +7,7 @@
 #include <set>
 
 #include "name_bytes.h"
+#include "store/library_edits.h"
 #include "store/tag_database.h"
 #include "support/gbk_literal.h"
 #include "support/temp_folder.h"
@@ -68,13 +69,20 @@ TEST(Names, TheNamesCoverEveryByte) {
 
 TEST(Names, DatabasesOfEveryNameAreCreatedListedAndOpened) {
     TempFolder dir;
+    LibraryEditor editor(dir.path());
     std::multiset<std::string> expected;
     for (const std::string& name : fileNames()) {
-        ASSERT_TRUE(createDatabase(dir.path(), name)) << name;
         const std::string listName = name + ".ini";
+        if (checkName(name, NameKind::Database) == EditOutcome::Done) {
+            ASSERT_EQ(editor.createDatabase(name), EditOutcome::Done) << name;
+        } else {
+            // Refused as a new database's name, but put there by hand it is
+            // a database all the same.
+            ASSERT_TRUE(writeFile(dir.file(listName), "")) << name;
+        }
         expected.insert(listName);
         const TagDatabase db(dir.path(), listName);
-        ASSERT_TRUE(db.appendCategories(gbk(u8"分类"))) << name;
+        ASSERT_EQ(editor.appendCategories(listName, gbk(u8"分类")), EditOutcome::Done) << name;
         EXPECT_EQ(db.readCategories(), TextArray{gbk(u8"分类")}) << name;
         if (!holdsWildcard(name)) {
             FileSearch search;
@@ -87,8 +95,9 @@ TEST(Names, DatabasesOfEveryNameAreCreatedListedAndOpened) {
 TEST(Names, ANameTheFileSystemCannotCarryIsRefusedAndNeverListed) {
     TempFolder dir;
     // 0xFF begins no GBK character; a name holding it has no file-system name.
-    EXPECT_FALSE(createDatabase(dir.path(), "bad\xFF"));
-    EXPECT_FALSE(TagDatabase(dir.path(), "bad\xFF.ini").appendCategories("x"));
+    LibraryEditor editor(dir.path());
+    EXPECT_EQ(editor.createDatabase("bad\xFF"), EditOutcome::WriteFailed);
+    EXPECT_NE(editor.appendCategories("bad\xFF.ini", "x"), EditOutcome::Done);
     // A file whose UTF-8 name is broken (put there by another program) is
     // passed over: the program could not open it again by that name.
     putFile(dir.file("ok.ini"), "");
@@ -117,32 +126,48 @@ TEST(Names, AKeyOrSectionEndingInHalfACharacterIsRefused) {
 
 TEST(Names, CategoriesTagsAndRemarksOfEveryNameRoundTrip) {
     TempFolder dir;
-    const TagDatabase db(dir.path(), "names.ini");
+    const std::string name = "names.ini";
+    const TagDatabase db(dir.path(), name);
+    LibraryEditor editor(dir.path());
     // Distinct after folding ASCII case, since profile keys ignore it.
     std::vector<std::string> categories;
     int number = 0;
-    for (const std::string& name : listNames()) {
-        categories.push_back(std::to_string(number++) + name);
+    for (const std::string& listName : listNames()) {
+        categories.push_back(std::to_string(number++) + listName);
     }
+    // A key cannot hold "=": the writer refuses a batch holding such a
+    // name and writes nothing, and takes the batch without it.
+    const auto holdable = [](const std::string& category) {
+        return category.find('=') == std::string::npos;
+    };
+    std::string all;
     std::string joined;
+    std::vector<std::string> stored;
     for (const std::string& category : categories) {
-        joined += (joined.empty() ? "" : gbk(u8"；")) + category;
+        all += (all.empty() ? "" : gbk(u8"；")) + category;
+        if (holdable(category)) {
+            joined += (joined.empty() ? "" : gbk(u8"；")) + category;
+            stored.push_back(category);
+        }
     }
-    ASSERT_TRUE(db.appendCategories(joined));
-    EXPECT_EQ(db.readCategories(), categories);
+    ASSERT_NE(stored.size(), categories.size());
+    EXPECT_EQ(editor.appendCategories(name, all), EditOutcome::NameNotStorable);
+    EXPECT_FALSE(test::pathExists(dir.file(name)));
+    ASSERT_EQ(editor.appendCategories(name, joined), EditOutcome::Done);
+    EXPECT_EQ(db.readCategories(), stored);
 
     for (const std::string& category : categories) {
         const std::string item = category + gbk(u8"，") + category;
-        // A key cannot hold "=": the store refuses it and writes nothing.
-        const bool holdable = category.find('=') == std::string::npos;
-        EXPECT_EQ(db.appendTags(category, item), holdable) << category;
-        EXPECT_EQ(db.writeRemark(item, category), holdable) << category;
-        if (holdable) {
+        const EditOutcome expected =
+            holdable(category) ? EditOutcome::Done : EditOutcome::NameNotStorable;
+        EXPECT_EQ(editor.appendTags(name, category, item), expected) << category;
+        EXPECT_EQ(editor.writeRemark(name, item, category), expected) << category;
+        if (holdable(category)) {
             EXPECT_EQ(db.readTags(category), TextArray{item}) << category;
             EXPECT_EQ(db.readRemark(item), category) << category;
         }
     }
-    EXPECT_EQ(db.readCategories(), categories) << "the category list is untouched";
+    EXPECT_EQ(db.readCategories(), stored) << "the category list is untouched";
 }
 
 TEST(Names, PicturesOfEveryNameAreListedAndRead) {

@@ -10,6 +10,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include "store/library_edits.h"
 #include "store/settings_file.h"
 #include "store/tag_database.h"
 #include "support/gbk_literal.h"
@@ -74,11 +75,13 @@ TEST_P(WriteFailure, EveryStoreWriteFailsAndChangesNothing) {
             const rlimit limit{4096, 4096};
             ::setrlimit(RLIMIT_FSIZE, &limit);
         }
+        LibraryEditor editor(dir.path());
         const bool written[] = {
-            db.writeRemark(gbk(u8"a，甲"), gbk(u8"新备注")),
-            db.appendTags(gbk(u8"猫"), gbk(u8"c，丙")),
-            db.removeTag(gbk(u8"猫"), gbk(u8"a，甲")),
-            db.appendCategories(gbk(u8"狗")),
+            editor.writeRemark(name, gbk(u8"a，甲"), gbk(u8"新备注")) == EditOutcome::Done,
+            editor.appendTags(name, gbk(u8"猫"), gbk(u8"c，丙")) == EditOutcome::Done,
+            editor.removeTag(name, gbk(u8"猫"), gbk(u8"a，甲")) == EditOutcome::Done,
+            editor.appendCategories(name, gbk(u8"狗")) == EditOutcome::Done,
+            editor.renameCategory(name, gbk(u8"猫"), gbk(u8"猫咪")) == EditOutcome::Done,
             SettingsFile(dir.path()).writeSecondFolder("/pictures"),
         };
         int mask = 0;
@@ -98,7 +101,8 @@ TEST_P(WriteFailure, EveryStoreWriteFailsAndChangesNothing) {
     if (fault != Fault::FullDisk) {
         // A new database cannot be made in a read-only folder; beside a
         // read-only database it can.
-        EXPECT_EQ(createDatabase(dir.path(), gbk(u8"新")), fault == Fault::ReadOnlyFile);
+        EXPECT_EQ(LibraryEditor(dir.path()).createDatabase(gbk(u8"新")) == EditOutcome::Done,
+                  fault == Fault::ReadOnlyFile);
     }
 }
 

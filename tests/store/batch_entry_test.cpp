@@ -26,33 +26,5 @@ TEST(StoredEntries, EveryKindOfLineBreakSeparatesEntries) {
     }
 }
 
-TEST(BatchEntryRules, OnlyNamesThatAreKeysButCannotBeHeldAreRefused) {
-    struct Case {
-        std::string name;
-        bool refused;
-    };
-    const Case cases[] = {
-        {"[x]", true},
-        {";c", true},
-        {" a=b", true},
-        {"\t[y", true},
-        {"a[1]", false},
-        {"b;c", false},
-        {"d]", false},
-        {"", false},
-        {"  ", false},
-        {"\x01", false},
-        {"\x0B"
-         "b",
-         false},
-        {"x\xB0", true},
-        {gbk(u8"甲"), false},
-    };
-    for (const Case& c : cases) {
-        EXPECT_EQ(isUnholdableKey(c.name), c.refused) << c.name;
-    }
-    EXPECT_EQ(unholdableKeys(gbk(u8"a；[b；c=d；；")), (TextArray{"[b", "c=d"}));
-}
-
 } // namespace
 } // namespace dedidore

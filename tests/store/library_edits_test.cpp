@@ -99,7 +99,7 @@ TEST_F(LibraryEditsTest, NamesThatCannotBeStoredOrExistAreRefusedAndNothingIsWri
         {u8"犬科", u8"a；b", EditOutcome::NameHasSeparator},
         {u8"犬科", u8"a=b", EditOutcome::NameNotStorable},
         {u8"犬科", u8"[a]", EditOutcome::NameNotStorable},
-        {u8"犬科", u8"  ", EditOutcome::NameNotStorable},
+        {u8"犬科", u8"  ", EditOutcome::NameEmpty},
         {u8"无此分类", u8"新", EditOutcome::NotFound},
     };
     for (const Case& c : cases) {

@@ -1,11 +1,12 @@
 // A program folder on Windows whose databases' paths pass MAX_PATH and whose
-// every name is Chinese: the tag database and the settings file work there
-// as anywhere (Windows needs the \\?\ form for that; Wine does not, so there
-// this passes either way).
+// every name is Chinese: the tag database, its writer with its backups and
+// the settings file work there as anywhere (Windows needs the \\?\ form for that; Wine does not, so
+// there this passes either way).
 #include <algorithm>
 #include <gtest/gtest.h>
 #include <string>
 
+#include "store/library_edits.h"
 #include "store/settings_file.h"
 #include "store/tag_database.h"
 #include "support/gbk_literal.h"
@@ -46,15 +47,21 @@ TEST(WindowsProgramFolder, DatabasesAndSettingsWorkPastMaxPath) {
         ASSERT_TRUE(createDirectory(folder)) << utf16Length(folder);
     }
 
-    ASSERT_TRUE(createDatabase(folder, gbk(u8"常用提示词")));
-    const TagDatabase db(folder, gbk(u8"常用提示词.ini"));
-    EXPECT_TRUE(db.appendCategories(gbk(u8"人物；服装")));
-    EXPECT_TRUE(db.appendTags(gbk(u8"人物"), gbk(u8"1girl，一个女孩；solo，单人")));
-    EXPECT_TRUE(db.writeRemark(gbk(u8"1girl，一个女孩"), gbk(u8"常用")));
-    EXPECT_TRUE(db.removeTag(gbk(u8"人物"), gbk(u8"solo，单人")));
-    EXPECT_EQ(db.readCategories(), gbkArray({u8"人物", u8"服装"}));
-    EXPECT_EQ(db.readTags(gbk(u8"人物")), gbkArray({u8"1girl，一个女孩"}));
-    EXPECT_EQ(db.readRemark(gbk(u8"1girl，一个女孩")), gbk(u8"常用"));
+    LibraryEditor editor(folder);
+    const std::string db = gbk(u8"常用提示词.ini");
+    ASSERT_EQ(editor.createDatabase(gbk(u8"常用提示词")), EditOutcome::Done);
+    const TagDatabase database(folder, db);
+    EXPECT_EQ(editor.appendCategories(db, gbk(u8"人物；服装")), EditOutcome::Done);
+    EXPECT_EQ(editor.appendTags(db, gbk(u8"人物"), gbk(u8"1girl，一个女孩；solo，单人")),
+              EditOutcome::Done);
+    EXPECT_EQ(editor.writeRemark(db, gbk(u8"1girl，一个女孩"), gbk(u8"常用")), EditOutcome::Done);
+    EXPECT_EQ(editor.removeTag(db, gbk(u8"人物"), gbk(u8"solo，单人")), EditOutcome::Done);
+    // Backed up past MAX_PATH too, and put back.
+    EXPECT_EQ(editor.undo(), UndoOutcome::Done);
+    EXPECT_EQ(editor.removeTag(db, gbk(u8"人物"), gbk(u8"solo，单人")), EditOutcome::Done);
+    EXPECT_EQ(database.readCategories(), gbkArray({u8"人物", u8"服装"}));
+    EXPECT_EQ(database.readTags(gbk(u8"人物")), gbkArray({u8"1girl，一个女孩"}));
+    EXPECT_EQ(database.readRemark(gbk(u8"1girl，一个女孩")), gbk(u8"常用"));
 
     const SettingsFile settings(folder);
     EXPECT_TRUE(settings.writeSecondFolder(gbk(u8"D:\\参考图2")));

@@ -11,8 +11,6 @@
 #include "store/batch_entry.h"
 #include "store/english_part.h"
 #include "store/library_edits.h"
-#include "store/tag_database.h"
-#include "text/profile.h"
 #include "ui/widgets/busy_cursor.h"
 #include "ui/widgets/clipboard.h"
 #include "ui/widgets/controls.h"
@@ -230,40 +228,37 @@ void BatchEntryWindow::commit() {
     // separates entries, as it does for the eye.
     const Text entries = storedEntries(preview());
 
-    if (!isCategoryEntry() && profileName(category_).empty()) {
-        // Tags under an empty key could never be read back.
+    // Backed up first, so 撤销 can take the commit back. A failed write is
+    // not reported: the refresh shows what the file holds.
+    EditOutcome outcome = EditOutcome::Done;
+    {
+        const BusyCursor busy;
+        outcome = isCategoryEntry() ? editor_.appendCategories(database_, entries)
+                                    : editor_.appendTags(database_, category_, entries);
+    }
+    if (outcome == EditOutcome::NameEmpty) {
         dialogs_.messageBox(fromQt(QStringLiteral("请先添加并选择分类！")), MessageStyle::Ok);
         return;
     }
-
-    // Such names would be written where they hide other entries, or not at
-    // all; the user's text stays in the window to be corrected.
-    TextArray refused;
-    if (!isCategoryEntry() && isUnholdableKey(category_)) {
-        refused.push_back(category_);
-    }
-    for (Text& entry : unholdableKeys(entries)) {
-        refused.push_back(std::move(entry));
-    }
-    if (!refused.empty()) {
+    if (outcome == EditOutcome::NameNotStorable) {
+        // Such names would be written where they hide other entries, or not
+        // at all; the user's text stays in the window to be corrected.
         Text message = fromQt(QStringLiteral("以下名称不能以“[”或“;”开头，不能包含“=”，"
                                              "也不能以半个汉字结尾，未保存任何内容："));
+        TextArray refused;
+        if (!isCategoryEntry() &&
+            checkName(category_, NameKind::Category) == EditOutcome::NameNotStorable) {
+            refused.push_back(category_);
+        }
+        for (Text& entry :
+             unstorableEntries(entries, isCategoryEntry() ? NameKind::Category : NameKind::Tag)) {
+            refused.push_back(std::move(entry));
+        }
         for (const Text& name : refused) {
             message = joinTexts(message, kCrLf, name);
         }
         dialogs_.messageBox(message, MessageStyle::Ok);
         return;
-    }
-
-    // Backed up first, so 撤销 can take the commit back. A failed write is
-    // not reported: the refresh shows what the file holds.
-    {
-        const BusyCursor busy;
-        if (isCategoryEntry()) {
-            editor_.appendCategories(database_, entries);
-        } else {
-            editor_.appendTags(database_, category_, entries);
-        }
     }
     if (afterCommit_) {
         afterCommit_();

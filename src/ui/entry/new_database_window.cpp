@@ -6,8 +6,7 @@
 #include <QPushButton>
 #include <utility>
 
-#include "store/database_name.h"
-#include "store/tag_database.h"
+#include "store/library_edits.h"
 #include "ui/widgets/controls.h"
 #include "ui/widgets/dialogs.h"
 #include "ui/widgets/qt_text.h"
@@ -17,7 +16,16 @@ namespace dedidore {
 
 NewDatabaseWindow::NewDatabaseWindow(Text runDirectory, Dialogs& dialogs,
                                      std::function<void()> refreshDatabaseList, QWidget* parent)
-    : QDialog(parent), runDirectory_(std::move(runDirectory)), dialogs_(dialogs),
+    : NewDatabaseWindow(*new LibraryEditor(runDirectory), dialogs, std::move(refreshDatabaseList),
+                        parent) {
+    ownEditor_.reset(&editor_);
+}
+
+NewDatabaseWindow::~NewDatabaseWindow() = default;
+
+NewDatabaseWindow::NewDatabaseWindow(LibraryEditor& editor, Dialogs& dialogs,
+                                     std::function<void()> refreshDatabaseList, QWidget* parent)
+    : QDialog(parent), editor_(editor), dialogs_(dialogs),
       refreshDatabaseList_(std::move(refreshDatabaseList)) {
     setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
                    Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint);
@@ -42,27 +50,27 @@ NewDatabaseWindow::NewDatabaseWindow(Text runDirectory, Dialogs& dialogs,
 }
 
 void NewDatabaseWindow::create() {
-    const Text name = fromQt(nameBox_->text());
-    if (name.empty()) {
+    // The name is used as typed; ".ini" is added to it.
+    switch (editor_.createDatabase(fromQt(nameBox_->text()))) {
+    case EditOutcome::NameEmpty:
         dialogs_.messageBox(fromQt(QStringLiteral("请输入数据库名称！")), MessageStyle::Ok);
         return;
-    }
-    // The name becomes a path: it must not lead out of the program folder, nor
-    // be a pattern that the existence test below would match against others.
-    if (!isAcceptableDatabaseName(name)) {
+    case EditOutcome::BadDatabaseName:
+        // The name becomes a path: it must not lead out of the program folder,
+        // nor be a pattern that the existence test would match against others.
         dialogs_.messageBox(
             fromQt(QStringLiteral("数据库名称不能是“.”或“..”，也不能包含以下字符：\\ / : * ? \" "
                                   "< > | 及控制字符！")),
             MessageStyle::Ok);
         return;
-    }
-    if (databaseExists(runDirectory_, name)) {
+    case EditOutcome::NameTaken:
         dialogs_.messageBox(fromQt(QStringLiteral("已存在相同数据库！")), MessageStyle::Ok);
         return;
+    default:
+        // A file that cannot be created is not reported: the refreshed list
+        // shows what the folder holds.
+        break;
     }
-    // A file that cannot be created is not reported: the refreshed list shows
-    // what the folder holds.
-    createDatabase(runDirectory_, name);
     if (refreshDatabaseList_) {
         refreshDatabaseList_();
     }

@@ -3,6 +3,7 @@
 
 #include <QDialog>
 #include <functional>
+#include <memory>
 #include <string_view>
 
 #include "text/text.h"
@@ -13,6 +14,7 @@ class QPushButton;
 namespace dedidore {
 
 class Dialogs;
+class LibraryEditor;
 
 class NewDatabaseWindow : public QDialog {
     Q_OBJECT
@@ -25,8 +27,13 @@ public:
     static constexpr int kOuterHeight = 79;
 
     // refreshDatabaseList reloads the caller's database list after a create.
+    // The database is made by editor, the library's one writer.
+    NewDatabaseWindow(LibraryEditor& editor, Dialogs& dialogs,
+                      std::function<void()> refreshDatabaseList, QWidget* parent = nullptr);
+    // The same with an editor of the window's own for the program folder.
     NewDatabaseWindow(Text runDirectory, Dialogs& dialogs,
                       std::function<void()> refreshDatabaseList, QWidget* parent = nullptr);
+    ~NewDatabaseWindow() override;
 
     // Creates the database named in the name box; the button and Enter in the
     // name box run it.
@@ -35,7 +42,8 @@ public:
 private:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
-    Text runDirectory_;
+    std::unique_ptr<LibraryEditor> ownEditor_;
+    LibraryEditor& editor_;
     Dialogs& dialogs_;
     std::function<void()> refreshDatabaseList_;
 

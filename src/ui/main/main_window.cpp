@@ -172,7 +172,7 @@ void MainWindow::addTags() {
 
 void MainWindow::newDatabase() {
     NewDatabaseWindow window(
-        runDirectory_, dialogs_, [this] { refreshDatabaseList(); }, this);
+        editor_, dialogs_, [this] { refreshDatabaseList(); }, this);
     window.exec();
 }
 

@@ -63,8 +63,9 @@ void MainWindow::remarkChanged() {
     if (remark.empty()) {
         return;
     }
-    const TagDatabase database(runDirectory_, currentDatabase());
-    database.writeRemark(currentTag(), remark);
+    // Through the library's writer, so that 撤销 of an earlier edit neither
+    // refuses because of this remark nor loses it.
+    editor_.writeRemark(currentDatabase(), currentTag(), remark);
 }
 
 void MainWindow::deleteTag() {

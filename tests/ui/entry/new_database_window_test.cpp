@@ -11,6 +11,7 @@
 #include <memory>
 #include <vector>
 
+#include "store/library_edits.h"
 #include "support/gbk_literal.h"
 #include "support/scripted_dialogs.h"
 #include "support/temp_folder.h"
@@ -47,7 +48,10 @@ protected:
         putFile(programFolder + "/" + gbk(u8"动物.ini"), "x");
         dialogs.messages.clear();
         refreshes = 0;
-        window = std::make_unique<NewDatabaseWindow>(programFolder, dialogs, [this] {
+        // The program's one writer, as the main window hands it over.
+        window.reset();
+        editor = std::make_unique<LibraryEditor>(programFolder);
+        window = std::make_unique<NewDatabaseWindow>(*editor, dialogs, [this] {
             ++refreshes;
             filesAtRefresh = files(programFolder);
         });
@@ -92,6 +96,7 @@ protected:
     std::string programFolder;
     int refreshes = 0;
     std::vector<std::string> filesAtRefresh;
+    std::unique_ptr<LibraryEditor> editor;
     std::unique_ptr<NewDatabaseWindow> window;
 };
 

@@ -348,6 +348,28 @@ TEST_F(LibraryMenusTest, UndoRefusesWhenTheFileWasEditedByHandSince) {
     closeMenus();
 }
 
+TEST_F(LibraryMenusTest, ARemarkTypedAfterAnEditIsKeptWhenTheEditIsUndone) {
+    pickEntry("组合框1", 1);
+    clickEntry("列表框1", 0);
+    const std::string before = library();
+    dialogs.typeNext(std::vector<std::string>{"long hair", gbk(u8"长头发")});
+    choose(rightClickEntry("列表框2", 0), {qs(u8"编辑tag…")});
+    auto* remark = control<QLineEdit>("编辑框3");
+    ASSERT_EQ(remark->text(), qs(u8"到腰"));
+    remark->end(false);
+    typeInto(remark, qs(u8"以下"));
+    EXPECT_NE(library().find(gbk(u8"long hair，长头发=到腰以下")), std::string::npos);
+
+    choose(rightClickEntry("列表框2", 0), {qs(u8"撤销：修改tag long hair，长发")});
+    EXPECT_TRUE(dialogs.messages.empty()) << lastMessage();
+    // The tag is back under its old name, and the remark typed for it with it.
+    std::string expected = before;
+    expected.replace(expected.find(gbk(u8"=到腰")), gbk(u8"=到腰").size(), gbk(u8"=到腰以下"));
+    EXPECT_EQ(library(), expected);
+    EXPECT_EQ(currentEntry("列表框2"), qs(u8"long hair，长发"));
+    EXPECT_EQ(remark->text(), qs(u8"到腰以下"));
+}
+
 TEST_F(LibraryMenusTest, MovingACategoryIsRefusedWhenTheFileHoldsAnotherThere) {
     pickEntry("组合框1", 1);
     clickEntry("列表框1", 1); // 服装
