@@ -41,6 +41,10 @@ BrowsingChange& BrowsingChange::operator|=(const BrowsingChange& later) {
 Browsing::Browsing(Text runDirectory, PromptsLookup prompts)
     : runDirectory_(std::move(runDirectory)), prompts_(std::move(prompts)) {}
 
+TextArray Browsing::categoriesOf(std::string_view db) const {
+    return TagDatabase(runDirectory_, db).readCategories();
+}
+
 BrowsingChange Browsing::refreshDatabaseList() {
     TextArray names;
     FileSearch search;

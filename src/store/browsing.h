@@ -94,6 +94,10 @@ public:
     PlaceShown showPlace(std::string_view db, std::string_view category, int categoryRow,
                          std::string_view tag);
 
+    // The categories of any database of the list, as stored, read now: for a
+    // menu that offers another database's categories.
+    TextArray categoriesOf(std::string_view db) const;
+
     // The caption of the second-folder label; used from the next listing on.
     void setSecondFolder(Text folder) { browser_.secondFolder = std::move(folder); }
 

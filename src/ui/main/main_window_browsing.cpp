@@ -5,7 +5,6 @@
 #include <QLabel>
 #include <QLineEdit>
 
-#include "store/tag_database.h"
 #include "ui/main/main_window.h"
 #include "ui/widgets/dialogs.h"
 #include "ui/widgets/list_box.h"

@@ -9,7 +9,6 @@
 
 #include "store/database_name.h"
 #include "store/english_part.h"
-#include "store/tag_database.h"
 #include "ui/main/main_window.h"
 #include "ui/widgets/busy_cursor.h"
 #include "ui/widgets/dialogs.h"
@@ -107,7 +106,7 @@ void MainWindow::showTagMenu(const QPoint& globalPos) {
             if (!categories->isEmpty()) {
                 return;
             }
-            for (const Text& category : TagDatabase(runDirectory_, db).readCategories()) {
+            for (const Text& category : browsing_.categoriesOf(db)) {
                 if (category.empty()) {
                     continue;
                 }
