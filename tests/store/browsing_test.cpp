@@ -2,7 +2,7 @@
 // and what each procedure says it changed out.
 #include "store/browsing.h"
 
-#include <cstdio>
+#include <filesystem>
 #include <functional>
 #include <gtest/gtest.h>
 #include <map>
@@ -346,7 +346,7 @@ TEST_F(BrowsingTest, PromptsReadRelistKeepingThePictureShown) {
     EXPECT_EQ(browsing.picturePromptsRead(reference), BrowsingChange{}) << "the same list";
 
     // The picture shown is gone from the folder: the first is shown instead.
-    std::remove(test::nativePath(second + kPathSeparator + "00002-2.png").c_str());
+    std::filesystem::remove(test::fileSystemPath(second + kPathSeparator + "00002-2.png"));
     change = browsing.picturePromptsRead(second);
     EXPECT_EQ(change, changeOf(kNone, kNone, kNone, kRefilled, true));
     EXPECT_EQ(state().images.selected(), 0);
