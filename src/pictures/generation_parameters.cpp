@@ -1,6 +1,7 @@
 #include "pictures/generation_parameters.h"
 
 #include <algorithm>
+#include <initializer_list>
 #include <iterator>
 #include <limits>
 #include <unordered_map>
@@ -417,13 +418,128 @@ std::optional<GenerationParameters> fromComfyUi(std::string_view json) {
     return parameters;
 }
 
+// --- JSON in a web UI's place: Fooocus, SwarmUI, Civitai ----------------
+//
+// Fooocus: {"metadata_scheme": "fooocus", "prompt": ..., "negative_prompt":
+// ...} (older ones: "full_prompt" and "full_negative_prompt", arrays).
+// SwarmUI: {"sui_image_params": {"prompt": ..., "negativeprompt": ...}}.
+// Civitai: a ComfyUI graph with "extraMetadata", a JSON text holding
+// "prompt" and "negativePrompt".
+
+// A string member's text, or an array of strings joined by line breaks.
+std::string promptText(const JsonValue* value) {
+    if (value == nullptr) {
+        return {};
+    }
+    if (value->kind == JsonValue::Kind::String) {
+        return value->text;
+    }
+    std::string joined;
+    if (value->kind == JsonValue::Kind::Array) {
+        for (const JsonValue& item : value->children) {
+            if (item.kind == JsonValue::Kind::String && !item.text.empty()) {
+                joined += joined.empty() ? "" : "\n";
+                joined += item.text;
+            }
+        }
+    }
+    return joined;
+}
+
+// The prompt from the first of the names that has one, the negative prompt
+// likewise, every other member as a field.
+std::optional<GenerationParameters>
+fromJsonObject(GenerationParameters::Source source, std::string_view raw, const JsonValue& object,
+               std::initializer_list<std::string_view> promptNames,
+               std::initializer_list<std::string_view> negativeNames) {
+    GenerationParameters parameters;
+    parameters.source = source;
+    parameters.raw = toText(raw);
+    const auto firstOf = [&](std::initializer_list<std::string_view> names) {
+        for (const std::string_view name : names) {
+            if (std::string text = promptText(object.member(name)); !text.empty()) {
+                return text;
+            }
+        }
+        return std::string();
+    };
+    parameters.prompt = toText(firstOf(promptNames));
+    parameters.negativePrompt = toText(firstOf(negativeNames));
+    for (const JsonValue& member : object.children) {
+        const auto named = [&](std::initializer_list<std::string_view> names) {
+            return std::find(names.begin(), names.end(), member.key) != names.end();
+        };
+        if (!named(promptNames) && !named(negativeNames)) {
+            addField(parameters, member.key, pictures::jsonValueText(member));
+        }
+    }
+    if (parameters.prompt.empty() && parameters.negativePrompt.empty()) {
+        return std::nullopt; // settings alone are not worth showing as a prompt
+    }
+    return parameters;
+}
+
+// A text that is one JSON value: read by its layout, nothing when none is
+// known. The bool says whether the text was JSON at all.
+std::pair<bool, std::optional<GenerationParameters>> fromJsonLayouts(std::string_view utf8) {
+    const std::string_view text = trimmed(utf8);
+    if (text.empty() || (text.front() != '{' && text.front() != '[')) {
+        return {false, std::nullopt}; // "{a|b}" wildcards start a prompt too, but do not parse
+    }
+    const auto root = pictures::parseJson(text);
+    if (!root) {
+        return {false, std::nullopt};
+    }
+    if (root->kind != JsonValue::Kind::Object) {
+        return {true, std::nullopt};
+    }
+    using Source = GenerationParameters::Source;
+    if (const JsonValue* swarm = root->member("sui_image_params");
+        swarm && swarm->kind == JsonValue::Kind::Object) {
+        return {true, fromJsonObject(Source::SwarmUi, utf8, *swarm, {"prompt"},
+                                     {"negativeprompt", "negative_prompt"})};
+    }
+    if (const JsonValue* extra = root->member("extraMetadata");
+        extra && extra->kind == JsonValue::Kind::String) {
+        if (const auto metadata = pictures::parseJson(extra->text);
+            metadata && metadata->kind == JsonValue::Kind::Object) {
+            if (auto found = fromJsonObject(Source::Civitai, utf8, *metadata, {"prompt"},
+                                            {"negativePrompt", "negative_prompt"})) {
+                return {true, found};
+            }
+        }
+        auto graph = fromComfyUi(text); // the graph Civitai ran
+        if (graph) {
+            graph->source = Source::Civitai;
+        }
+        return {true, graph};
+    }
+    const JsonValue* scheme = root->member("metadata_scheme");
+    if ((scheme && scheme->text == "fooocus") ||
+        (root->member("negative_prompt") &&
+         (root->member("prompt") || root->member("full_prompt")))) {
+        return {true, fromJsonObject(Source::Fooocus, utf8, *root, {"prompt", "full_prompt"},
+                                     {"negative_prompt", "full_negative_prompt"})};
+    }
+    return {true, std::nullopt};
+}
+
+// A web UI's text, unless it is JSON: then its layout's, or nothing.
+std::optional<GenerationParameters> fromWebUiOrJson(std::string_view utf8, bool fieldsRequired) {
+    auto [isJson, found] = fromJsonLayouts(utf8);
+    if (isJson) {
+        return found;
+    }
+    return fromWebUi(utf8, fieldsRequired);
+}
+
 // The web UIs' own text first: a picture made by one and then passed through
 // another program keeps it, and it is the most complete. A JPEG carries only
 // that format.
 std::optional<GenerationParameters> fromTexts(const pictures::EmbeddedTexts& texts) {
     std::optional<GenerationParameters> found;
     if (texts.parameters) {
-        found = fromWebUi(*texts.parameters, false);
+        found = fromWebUiOrJson(*texts.parameters, false);
     }
     if (!found && texts.comment) {
         found = fromNovelAi(texts.description, *texts.comment);
@@ -432,12 +548,12 @@ std::optional<GenerationParameters> fromTexts(const pictures::EmbeddedTexts& tex
         found = fromComfyUi(*texts.prompt);
     }
     if (!found && texts.userComment) {
-        found = fromWebUi(*texts.userComment, false);
+        found = fromWebUiOrJson(*texts.userComment, false);
     }
     // A comment segment is where any program may say anything ("CREATOR:
     // gd-jpeg"), so only a text with the settings line is taken from it.
     if (!found && texts.jpegComment) {
-        found = fromWebUi(*texts.jpegComment, true);
+        found = fromWebUiOrJson(*texts.jpegComment, true);
     }
     return found;
 }

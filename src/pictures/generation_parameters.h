@@ -2,7 +2,9 @@
 // prompt, the negative prompt and fields such as steps, sampler, seed, size
 // and model, read from the file's bytes (PNG text chunks, JPEG EXIF
 // UserComment) in the formats of the AUTOMATIC1111-style web UIs
-// ("parameters"), NovelAI ("Description" + "Comment") and ComfyUI ("prompt").
+// ("parameters"), NovelAI ("Description" + "Comment"), ComfyUI ("prompt"),
+// and the JSON that Fooocus ("parameters"), SwarmUI and Civitai (the JPEG's
+// UserComment) write; JSON of no known layout is never taken as a prompt.
 // Texts are GBK (GB18030), as everywhere in the program.
 #pragma once
 
@@ -20,7 +22,8 @@ namespace dedidore {
 // prompt and the settings into two chunks, the Description, a line break and
 // the Comment.
 struct GenerationParameters {
-    enum class Source { WebUi, NovelAi, ComfyUi };
+    // Stored in the picture index by number: new ones go at the end.
+    enum class Source { WebUi, NovelAi, ComfyUi, Fooocus, SwarmUi, Civitai };
     Source source = Source::WebUi;
     Text raw;            // the whole text as the generator wrote it
     Text prompt;         // the positive prompt; may be empty

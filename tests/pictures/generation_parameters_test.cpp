@@ -482,6 +482,70 @@ TEST(Formats, TheWebUiTextThenNovelAiThenComfyUi) {
     }
 }
 
+// --- JSON where a web UI's text goes ----------------------------------------
+
+TEST(JsonLayouts, EachGeneratorsOwnPromptAndNeverJsonAsAPrompt) {
+    const auto userComment = [](const std::string& text) {
+        return jpeg({exifSegment(std::string("ASCII\0\0\0", 8) + text, false)});
+    };
+    const std::string graph =
+        R"("3": {"class_type": "KSampler", "inputs": {"seed": 1, "positive": ["6", 0],)"
+        R"( "negative": ["7", 0]}}, "6": {"class_type": "CLIPTextEncode", "inputs":)"
+        R"( {"text": "cat"}}, "7": {"class_type": "CLIPTextEncode", "inputs": {"text": "dog"}})";
+    struct Case {
+        const char* name;
+        std::string picture;
+        std::optional<Source> source; // none: nothing is read
+        std::string prompt;
+        std::string negative;
+    };
+    const Case cases[] = {
+        {"Fooocus",
+         png({tEXt("parameters", R"({"prompt": "a goldfish", "negative_prompt": "blurry",)"
+                                 R"( "steps": 30, "metadata_scheme": "fooocus"})")}),
+         Source::Fooocus, "a goldfish", "blurry"},
+        {"older Fooocus: the full prompts as lists",
+         png({tEXt("parameters", R"({"full_prompt": ["cinematic goldfish", "4k"], "prompt": "",)"
+                                 R"( "full_negative_prompt": ["ugly"], "negative_prompt": ""})")}),
+         Source::Fooocus, "cinematic goldfish\n4k", "ugly"},
+        {"SwarmUI",
+         userComment(R"({"sui_image_params": {"prompt": "1girl, \u30c6\u30b9\u30c8",)"
+                     R"( "negativeprompt": "bad", "seed": 5}, "sui_extra_data": {"date": "x"}})"),
+         Source::SwarmUi, gbk(u8"1girl, テスト"), "bad"},
+        {"Civitai: the prompt as typed, from extraMetadata",
+         userComment("{" + graph +
+                     R"(, "extraMetadata": "{\"prompt\":\"miku\",\"negativePrompt\":\"worst\"}"})"),
+         Source::Civitai, "miku", "worst"},
+        {"Civitai without a readable extraMetadata: its graph",
+         userComment("{" + graph + R"(, "extraMetadata": "not json"})"), Source::Civitai, "cat",
+         "dog"},
+        {"JSON of no known layout is no prompt", png({tEXt("parameters", R"({"foo": "bar"})")}),
+         std::nullopt, "", ""},
+        {"nor is a JSON list", userComment(R"(["1girl", "solo"])"), std::nullopt, "", ""},
+        {"unknown JSON beside a ComfyUI graph: the graph",
+         png({tEXt("parameters", R"({"foo": "bar"})"), tEXt("prompt", "{" + graph + "}")}),
+         Source::ComfyUi, "cat", "dog"},
+        {"a prompt that starts with a wildcard is the web UI's",
+         png({tEXt("parameters", "{red|blue} hair\nSteps: 20, Sampler: Euler, Seed: 1")}),
+         Source::WebUi, "{red|blue} hair", ""},
+    };
+    for (const Case& c : cases) {
+        const auto found = readGenerationParameters(c.picture);
+        ASSERT_EQ(found.has_value(), c.source.has_value()) << c.name;
+        if (found) {
+            EXPECT_EQ(found->source, *c.source) << c.name;
+            EXPECT_EQ(found->prompt, c.prompt) << c.name;
+            EXPECT_EQ(found->negativePrompt, c.negative) << c.name;
+        }
+    }
+    // The settings come along as fields, the prompts not again.
+    const auto fooocus = readGenerationParameters(png({tEXt(
+        "parameters",
+        R"({"prompt": "a", "negative_prompt": "b", "steps": 30, "metadata_scheme": "fooocus"})")}));
+    ASSERT_TRUE(fooocus);
+    EXPECT_EQ(fooocus->fields, (Fields{{"steps", "30"}, {"metadata_scheme", "fooocus"}}));
+}
+
 // --- JPEG -------------------------------------------------------------------
 
 TEST(JpegUserComment, EachCharacterSetAndByteOrder) {
