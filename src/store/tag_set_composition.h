@@ -11,4 +11,10 @@ namespace dedidore {
 // emphasis is the chooser's text: "()" or "{}".
 Text composeTagSet(std::string_view tagSet, std::string_view item, std::string_view emphasis);
 
+// A picture's prompt added at the end of the tag set as its own tags: one ","
+// between them (none added when the tag set ends with one, blanks after it
+// aside) and one at the end, as composing leaves it. Blanks and line breaks
+// at the prompt's end go; an empty prompt leaves the tag set as it is.
+Text withPromptAppended(std::string_view tagSet, std::string_view prompt);
+
 } // namespace dedidore

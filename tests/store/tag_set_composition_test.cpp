@@ -31,5 +31,28 @@ TEST(ComposeTagSet, AppendsOrWrapsEveryOccurrence) {
     }
 }
 
+TEST(WithPromptAppended, OneCommaBetweenAndOneAtTheEnd) {
+    struct Case {
+        const char* tagSet;
+        const char* prompt;
+        const char* expected;
+    };
+    const Case cases[] = {
+        {"(long hair),", "photo of a duck", "(long hair),photo of a duck,"},
+        {"(long hair)", "photo of a duck", "(long hair),photo of a duck,"},
+        {"", "photo of a duck", "photo of a duck,"},
+        {"a, ", "b, c,", "a, b, c,"},
+        {"a,\n", "b\n\n", "a,\nb,"},
+        {"a,", "", "a,"},
+        {"a", " \n", "a"},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(withPromptAppended(c.tagSet, c.prompt), c.expected)
+            << c.tagSet << " + " << c.prompt;
+    }
+    // The second byte of a GBK character is never taken for a comma.
+    EXPECT_EQ(withPromptAppended(gbk(u8"长发"), "x"), gbk(u8"长发") + ",x,");
+}
+
 } // namespace
 } // namespace dedidore::test

@@ -5,6 +5,7 @@
 #include <QMenu>
 
 #include "pictures/generation_parameters.h"
+#include "store/tag_set_composition.h"
 #include "ui/main/main_window.h"
 #include "ui/picture/picture_box.h"
 #include "ui/widgets/clipboard.h"
@@ -55,7 +56,7 @@ void MainWindow::showPictureMenu(const QPoint& globalPos) {
         }
     });
     add(QStringLiteral("添加图中提示词到tag集"), hasPrompt,
-        [this, parameters] { setTagSet(joinTexts(tagSet(), ",", parameters->prompt)); });
+        [this, parameters] { setTagSet(withPromptAppended(tagSet(), parameters->prompt)); });
     menu->popup(globalPos);
 }
 

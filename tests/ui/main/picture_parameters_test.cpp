@@ -103,7 +103,7 @@ TEST_F(PictureParametersTest, TheMenuCopiesAndUsesTheEmbeddedTexts) {
     }
 
     auto* tagSet = control<QPlainTextEdit>("编辑框1");
-    tagSet->setPlainText("solo");
+    tagSet->setPlainText("solo,"); // one comma between, one at the end
     QMenu* menu = openPictureMenu();
     ASSERT_NE(menu, nullptr);
     for (QAction* action : menu->actions()) {
@@ -112,7 +112,7 @@ TEST_F(PictureParametersTest, TheMenuCopiesAndUsesTheEmbeddedTexts) {
         }
     }
     menu->close();
-    EXPECT_EQ(tagSet->toPlainText(), "solo,1girl, long hair, smile");
+    EXPECT_EQ(tagSet->toPlainText(), "solo,1girl, long hair, smile,");
 
     dialogs.answer(kAnswerCancel);
     menu = openPictureMenu();
@@ -124,7 +124,7 @@ TEST_F(PictureParametersTest, TheMenuCopiesAndUsesTheEmbeddedTexts) {
     }
     menu->close();
     EXPECT_EQ(dialogs.messages.back().text, gbk(u8"是否替换原有tag集？"));
-    EXPECT_EQ(tagSet->toPlainText(), "solo,1girl, long hair, smile") << "cancelled";
+    EXPECT_EQ(tagSet->toPlainText(), "solo,1girl, long hair, smile,") << "cancelled";
 }
 
 TEST_F(PictureParametersTest, APictureWithoutParametersHasNoTooltipAndNoEntries) {
