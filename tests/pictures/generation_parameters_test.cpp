@@ -318,7 +318,7 @@ const Fields kNovelAiFields = {
     {"steps", "28"},
     {"height", "1216"},
     {"width", "832"},
-    {"scale", "5.0"},
+    {"scale", "5"},
     {"seed", "42"},
     {"sampler", "k_euler_ancestral"},
     {"sm", "false"},
