@@ -601,31 +601,35 @@ private:
     }
 
     // The texts of a join node's text inputs (text_a, string1...) in order,
-    // the empty ones left out, between them its delimiter or separator.
+    // the empty ones left out, between them its delimiter or separator. When
+    // the texts made so far have used up their bound, the first part alone.
     std::string_view joinedText(const Node& at, int depth) {
         std::string_view delimiter;
+        std::vector<std::string_view> parts;
         for (const JsonValue& value : at.inputList()) {
             if ((value.key == "delimiter" || value.key == "separator") && isString(&value)) {
                 delimiter = value.text;
+            } else if (value.key.starts_with("text") || value.key.starts_with("string")) {
+                if (const std::string_view part = textOfInput(&value, depth); !part.empty()) {
+                    parts.push_back(part);
+                }
             }
         }
+        if (parts.size() < 2) {
+            return parts.empty() ? std::string_view() : parts.front();
+        }
+        std::size_t size = delimiter.size() * (parts.size() - 1);
+        for (const std::string_view part : parts) {
+            size += part.size();
+        }
+        if (size > madeBudget_) {
+            return parts.front();
+        }
+        madeBudget_ -= size;
         std::string joined;
-        bool first = true;
-        for (const JsonValue& value : at.inputList()) {
-            if (!value.key.starts_with("text") && !value.key.starts_with("string")) {
-                continue;
-            }
-            const std::string_view part = textOfInput(&value, depth);
-            if (part.empty()) {
-                continue;
-            }
-            const std::size_t adds = part.size() + (first ? 0 : delimiter.size());
-            if (adds > madeBudget_) {
-                break;
-            }
-            madeBudget_ -= adds;
-            joined.append(first ? std::string_view() : delimiter).append(part);
-            first = false;
+        joined.reserve(size);
+        for (const std::string_view part : parts) {
+            joined.append(joined.empty() ? std::string_view() : delimiter).append(part);
         }
         return made_.emplace_back(std::move(joined));
     }
