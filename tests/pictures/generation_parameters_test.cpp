@@ -766,6 +766,47 @@ TEST(Formats, TheWebUiTextThenNovelAiThenComfyUi) {
     }
 }
 
+// Image-saver nodes write a web UI's text beside the graph, "unknown" where
+// no prompt was wired to them.
+TEST(Formats, AWebUiTextWithoutAPromptGivesWayToTheGraph) {
+    const std::string graph = tEXt("prompt", kComfyGraph);
+    const std::string noGraphPrompt =
+        tEXt("prompt", R"({"1": {"class_type": "KSampler", "inputs": {"steps": 20}}})");
+    struct Case {
+        const char* name;
+        std::string picture;
+        Source source;
+        std::string prompt;
+    };
+    const Case cases[] = {
+        {"unknown prompt and negative prompt",
+         png({tEXt("parameters", "unknown\nNegative prompt: unknown\nSteps: 20, Sampler: euler, "
+                                 "Seed: 0, Version: ComfyUI"),
+              graph}),
+         Source::ComfyUi, gbk(u8"长发, 1girl")},
+        {"any letter case and blanks",
+         png({graph, tEXt("parameters", " Unknown \nSteps: 20, Sampler: euler, Seed: 0")}),
+         Source::ComfyUi, gbk(u8"长发, 1girl")},
+        {"only the settings line",
+         png({tEXt("parameters", "Steps: 20, Sampler: x, Seed: 1"), graph}), Source::ComfyUi,
+         gbk(u8"长发, 1girl")},
+        {"a graph without a prompt leaves the web UI's text",
+         png({tEXt("parameters", "unknown\nSteps: 20, Sampler: euler, Seed: 0"), noGraphPrompt}),
+         Source::WebUi, "unknown"},
+        {"a real prompt wins over the graph", png({tEXt("parameters", kParameters), graph}),
+         Source::WebUi, "1girl, long hair"},
+        {"a prompt that only starts with unknown is real",
+         png({tEXt("parameters", "unknown artist\nSteps: 20, Sampler: euler, Seed: 0"), graph}),
+         Source::WebUi, "unknown artist"},
+    };
+    for (const Case& c : cases) {
+        const auto found = readGenerationParameters(c.picture);
+        ASSERT_TRUE(found) << c.name;
+        EXPECT_EQ(found->source, c.source) << c.name;
+        EXPECT_EQ(found->prompt, c.prompt) << c.name;
+    }
+}
+
 // --- JSON where a web UI's text goes ----------------------------------------
 
 TEST(JsonLayouts, EachGeneratorsOwnPromptAndNeverJsonAsAPrompt) {
@@ -809,6 +850,9 @@ TEST(JsonLayouts, EachGeneratorsOwnPromptAndNeverJsonAsAPrompt) {
         {"unknown JSON beside a ComfyUI graph: the graph",
          png({tEXt("parameters", R"({"foo": "bar"})"), tEXt("prompt", "{" + graph + "}")}),
          Source::ComfyUi, "cat", "dog"},
+        {"a ComfyUI graph as the prompt of a JSON text",
+         userComment(R"({"prompt": {)" + graph + R"(}, "workflow": {"nodes": []}})"),
+         Source::ComfyUi, "cat", "dog"},
         {"a prompt that starts with a wildcard is the web UI's",
          png({tEXt("parameters", "{red|blue} hair\nSteps: 20, Sampler: Euler, Seed: 1")}),
          Source::WebUi, "{red|blue} hair", ""},
@@ -828,6 +872,83 @@ TEST(JsonLayouts, EachGeneratorsOwnPromptAndNeverJsonAsAPrompt) {
         R"({"prompt": "a", "negative_prompt": "b", "steps": 30, "metadata_scheme": "fooocus"})")}));
     ASSERT_TRUE(fooocus);
     EXPECT_EQ(fooocus->fields, (Fields{{"steps", "30"}, {"metadata_scheme", "fooocus"}}));
+}
+
+// --- Numbers and escapes in JSON --------------------------------------------
+
+// Numbers as the generator meant them: a double's binary leftovers
+// (0.8700000000000001) rounded away, integers exact however large.
+TEST(JsonNumbers, ShortestTextOfTheNumberMeant) {
+    struct Case {
+        std::string written, shown;
+    };
+    const Case cases[] = {
+        {"0.8700000000000001", "0.87"},
+        {"0.35000000000000003", "0.35"},
+        {"1.2000000000000002", "1.2"},
+        {"0.5199999999999996", "0.52"},
+        {"8.5", "8.5"},
+        {"5.0", "5"},
+        {"-0.25", "-0.25"},
+        {"2.5E3", "2500"},
+        {"1e-7", "1e-07"},
+        {"0.1234567890123456", "0.123456789012346"},
+        {"20", "20"},
+        {"-3", "-3"},
+        {"156680208700286", "156680208700286"},
+        {"18446744073709551615", "18446744073709551615"},
+        {"-9223372036854775808", "-9223372036854775808"},
+        {"123456789012345678901234567890", "123456789012345678901234567890"},
+    };
+    for (const Case& c : cases) {
+        const auto found =
+            readGenerationParameters(png({tEXt("Comment", R"({"v": )" + c.written + "}")}));
+        expectParameters(found, Source::NovelAi, "", "", {{"v", c.shown}}, c.written);
+    }
+    // Inside an array or object shown as JSON too.
+    expectParameters(readGenerationParameters(
+                         png({tEXt("Comment", R"({"v": [0.30000000000000004, {"w": 1.0}]})")})),
+                     Source::NovelAi, "", "", {{"v", R"([0.3,{"w":1}])"}});
+}
+
+// Half a UTF-16 pair escaped alone is U+FFFD, and the rest of the JSON is
+// read; broken escapes still make it no JSON.
+TEST(JsonEscapes, ALoneHalfOfAPairIsAReplacementCharacter) {
+    struct Case {
+        std::string escaped;               // inside a JSON string
+        std::optional<std::u8string> utf8; // none: the JSON is refused
+    };
+    const Case cases[] = {
+        {R"(cat \ud83d dog)", u8"cat \uFFFD dog"},
+        {R"(cat \ud83d)", u8"cat \uFFFD"},
+        {R"(\ude00cat)", u8"\uFFFDcat"},
+        {R"(\uD83D\uD83D\uDE00)", u8"\uFFFD\U0001F600"},
+        {R"(\ud83d\ude00)", u8"\U0001F600"},
+        {R"(\ud83d\n)", u8"\uFFFD\n"},
+        {R"(\ud83d\u0041)", u8"\uFFFDA"},
+        {R"(\\ud83d)", u8"\\ud83d"},
+        {R"(\\\ud83d)", u8"\\\uFFFD"},
+        {R"(\u00e9\u957f)", u8"\u00E9\u957F"},
+        {R"(\ud83)", std::nullopt},
+        {R"(\x41)", std::nullopt},
+    };
+    for (const Case& c : cases) {
+        const auto found = readGenerationParameters(
+            png({tEXt("Comment", R"({"prompt": ")" + c.escaped + R"(", "steps": 28})")}));
+        ASSERT_EQ(found.has_value(), c.utf8.has_value()) << c.escaped;
+        if (found) {
+            expectParameters(found, Source::NovelAi, gbk(*c.utf8), "", {{"steps", "28"}},
+                             c.escaped);
+        }
+    }
+    // In a member's name, and in a ComfyUI graph's text.
+    expectParameters(readGenerationParameters(png({tEXt("Comment", R"({"a\udc00": 1})")})),
+                     Source::NovelAi, "", "", {{gbk(u8"a\uFFFD"), "1"}});
+    const auto graph = readGraph(R"({"1": {"class_type": "KSampler", "inputs": {
+        "positive": ["2", 0]}}, "2": {"class_type": "CLIPTextEncode", "inputs": {
+        "text": "smile \ud83d"}}})");
+    ASSERT_TRUE(graph);
+    EXPECT_EQ(graph->prompt, gbk(u8"smile \uFFFD"));
 }
 
 // --- JPEG -------------------------------------------------------------------
