@@ -566,7 +566,8 @@ private:
             }
             return {};
         }
-        // A styler's two texts: the positive on its first output.
+        // A styler's two texts, the positive on its first output; a node
+        // holding one of them ("easy positive").
         const JsonValue *positive = nullptr, *negative = nullptr;
         for (const JsonValue& value : at.inputList()) {
             if (isString(&value) || linkOf(&value)) {
@@ -577,8 +578,8 @@ private:
                 }
             }
         }
-        if (positive && negative) {
-            return textOfInput(firstOutput ? positive : negative, depth);
+        if (positive || negative) {
+            return textOfInput(positive && (firstOutput || !negative) ? positive : negative, depth);
         }
         if (at.joins) {
             return joinedText(at, depth);
@@ -600,7 +601,7 @@ private:
         return {};
     }
 
-    // The texts of a join node's text inputs (text_a, string1...) in order,
+    // The texts of a join node's text inputs (text_a, string1, prompt1...) in order,
     // the empty ones left out, between them its delimiter or separator. When
     // the texts made so far have used up their bound, the first part alone.
     std::string_view joinedText(const Node& at, int depth) {
@@ -609,7 +610,8 @@ private:
         for (const JsonValue& value : at.inputList()) {
             if ((value.key == "delimiter" || value.key == "separator") && isString(&value)) {
                 delimiter = value.text;
-            } else if (value.key.starts_with("text") || value.key.starts_with("string")) {
+            } else if (value.key.starts_with("text") || value.key.starts_with("string") ||
+                       value.key.starts_with("prompt")) {
                 if (const std::string_view part = textOfInput(&value, depth); !part.empty()) {
                     parts.push_back(part);
                 }

@@ -627,10 +627,22 @@ TEST(ComfyUi, TextsThroughStringNodes) {
              "8": {"class_type": "StringConcatenate", "inputs": {
                "string_a": "You are a prompt engineer.", "string_b": ["6", 0]}})"),
          "a portrait"},
+        {"a node holding the positive text alone",
+         encoding(R"(["5", 0])", R"("5": {"class_type": "easy positive", "inputs": {
+               "positive": "castle"}})"),
+         "castle"},
+        {"a join of prompts with its separator",
+         encoding(R"(["5", 0])", R"("5": {"class_type": "easy promptConcat", "inputs": {
+               "prompt1": "a", "prompt2": "b", "separator": "; "}})"),
+         "a; b"},
         {"a styler's positive text on its first output",
          encoding(R"(["5", 0])", R"("5": {"class_type": "SDXLPromptStyler", "inputs": {
                "text_positive": "castle", "text_negative": "ugly", "style": "base"}})"),
          "castle"},
+        {"and its negative text on its second",
+         encoding(R"(["5", 1])", R"("5": {"class_type": "SDXLPromptStyler", "inputs": {
+               "text_positive": "castle", "text_negative": "ugly", "style": "base"}})"),
+         "ugly"},
         {"texts that link round in a circle",
          encoding(R"(["5", 0])", R"("5": {"class_type": "Reroute", "inputs": {"": ["6", 0]}},
              "6": {"class_type": "StringConcatenate", "inputs": {"string_a": ["5", 0],
