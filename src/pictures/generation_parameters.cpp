@@ -1,10 +1,12 @@
 #include "pictures/generation_parameters.h"
 
 #include <algorithm>
+#include <deque>
 #include <initializer_list>
 #include <iterator>
 #include <limits>
 #include <unordered_map>
+#include <unordered_set>
 
 #include "pictures/embedded_texts.h"
 #include "pictures/json_values.h"
@@ -246,9 +248,22 @@ std::optional<GenerationParameters> fromNovelAi(const std::optional<std::string>
 // {"3": {"class_type": "KSampler", "inputs": {"seed": 5, "positive": ["6", 0],
 // ...}}, "6": {"class_type": "CLIPTextEncode", "inputs": {"text": "..."}}}
 // An input is either a literal or a link [node id, output index].
+//
+// The prompts are those of every sampler, traced back from its "positive"
+// and "negative" inputs (or its guider's) through whatever the conditioning
+// passes: combining, concatenating, areas, ControlNet, switches and nodes of
+// packs never seen here, to the text encoders; an encoder's text may itself
+// come by links from string nodes, switches and joins. Each text is taken
+// once, in the order the graph's inputs reach it.
 
-// The node id a link names, or nullopt for a literal (or no input).
-std::optional<std::string_view> linkTarget(const JsonValue* value) {
+struct ComfyLink {
+    std::string_view id;
+    // [id, 0]: of a node with a positive and a negative text, the positive.
+    bool firstOutput = true;
+};
+
+// The node a link names, or nullopt for a literal (or no input).
+std::optional<ComfyLink> linkOf(const JsonValue* value) {
     if (!value || value->kind != JsonValue::Kind::Array || value->children.size() != 2) {
         return std::nullopt;
     }
@@ -256,29 +271,69 @@ std::optional<std::string_view> linkTarget(const JsonValue* value) {
     if (id.kind != JsonValue::Kind::String && id.kind != JsonValue::Kind::Number) {
         return std::nullopt;
     }
-    return id.text;
+    return ComfyLink{id.text, value->children[1].text == "0"};
 }
 
-// Each node's class and the inputs the prompts are traced through, found in
-// one pass over the graph: tracing then costs the same for every step, so a
-// graph of many nodes, or of one node with thousands of inputs that many
-// nodes link to, is still read in linear time.
+bool isString(const JsonValue* value) {
+    return value && value->kind == JsonValue::Kind::String;
+}
+
+bool contains(std::string_view text, std::string_view part) {
+    return text.find(part) != std::string_view::npos;
+}
+
+bool equalsIgnoringCase(std::string_view a, std::string_view b) {
+    return std::equal(a.begin(), a.end(), b.begin(), b.end(), [](char x, char y) {
+        return (x >= 'A' && x <= 'Z' ? x - 'A' + 'a' : x) ==
+               (y >= 'A' && y <= 'Z' ? y - 'A' + 'a' : y);
+    });
+}
+
+// Inputs that carry a model, a picture, a latent or sampling settings, never
+// a prompt: not followed when a node's inputs are followed blindly, so a
+// hires pass's latent does not lead into the first pass's sampler and a
+// watermark text on a picture is not taken for a prompt.
+bool carriesNoPrompt(std::string_view name) {
+    static constexpr std::string_view kNames[] = {
+        "model",       "clip",          "vae",    "samples", "latent",      "latent_image",
+        "pixels",      "image",         "images", "mask",    "control_net", "clip_vision",
+        "style_model", "upscale_model", "noise",  "sampler", "sigmas",      "guider"};
+    return std::find(std::begin(kNames), std::end(kNames), name) != std::end(kNames);
+}
+
+// The inputs a node may hold its text in, in the order they are tried: an
+// SDXL encoder's text_g before its text_l, Flux's t5xxl before its clip_l, a
+// wildcard node's filled-in text before its pattern.
+constexpr std::string_view kTextNames[] = {"text",   "text_g",         "t5xxl",
+                                           "clip_l", "string",         "value",
+                                           "prompt", "populated_text", "wildcard_text"};
+
 class ComfyGraph {
 public:
     struct Node {
-        const JsonValue* value = nullptr;
         std::string_view classType;
-        const JsonValue* inputs = nullptr;
-        const JsonValue* positive = nullptr;
-        const JsonValue* negative = nullptr;
-        const JsonValue* conditioning = nullptr; // the first "conditioning..." link
-        // The inputs a node may hold its text in, in the order they are tried.
-        static constexpr std::string_view kTextNames[] = {"text", "text_g", "string", "value",
-                                                          "prompt"};
-        const JsonValue* text[std::size(kTextNames)] = {};
+        const JsonValue* inputs = nullptr; // an object, or nullptr
+        // What the node does, told once from its class and inputs.
+        bool sampler = false;       // where prompts are traced from
+        bool guider = false;        // a sampler's conditioning behind its "guider" input
+        bool sided = false;         // a "positive" or "negative" input of its own
+        bool zeroOut = false;       // conditioning emptied: no prompt behind it
+        bool switches = false;      // passes one of its inputs on
+        bool joins = false;         // joins texts
+        bool madeAtRunTime = false; // a language model's text, not kept in the graph
 
-        bool classContains(std::string_view part) const {
-            return classType.find(part) != std::string_view::npos;
+        const std::vector<JsonValue>& inputList() const {
+            static const std::vector<JsonValue> kNone;
+            return inputs ? inputs->children : kNone;
+        }
+        const JsonValue* input(std::string_view name) const {
+            return inputs ? inputs->member(name) : nullptr;
+        }
+        bool hasTextInput() const {
+            return std::any_of(std::begin(kTextNames), std::end(kTextNames), [this](auto name) {
+                const JsonValue* value = input(name);
+                return isString(value) || linkOf(value);
+            });
         }
     };
 
@@ -289,84 +344,119 @@ public:
                 continue;
             }
             Node node;
-            node.value = &value;
             node.classType = type->text;
             node.inputs = value.member("inputs");
-            if (node.inputs && node.inputs->kind == JsonValue::Kind::Object) {
-                for (const JsonValue& input : node.inputs->children) {
-                    remember(node, input);
-                }
+            if (!node.inputs || node.inputs->kind != JsonValue::Kind::Object) {
+                node.inputs = nullptr;
             }
+            classify(node);
             if (byId_.emplace(value.key, nodes_.size()).second) {
                 nodes_.push_back(node);
             }
+        }
+        for (Side& side : sides_) {
+            side.reached.assign(nodes_.size(), Reached::Not);
+        }
+        for (auto& slot : texts_) {
+            slot.assign(nodes_.size(), {});
         }
     }
 
     const std::vector<Node>& nodes() const { return nodes_; }
 
-    // The prompt text behind a sampler's "positive" or "negative" input:
-    // through nodes that pass the conditioning on (ControlNet, combining) to
-    // a text-encoding node, and from it through nodes that pass a string.
-    std::optional<std::string> textBehind(const Node& sampler, bool positive) const {
-        std::optional<std::string_view> next =
-            linkTarget(positive ? sampler.positive : sampler.negative);
-        // A cycle ends with the steps.
-        for (int step = 0; next && step < kMaxSteps; ++step) {
-            const Node* current = node(*next);
-            if (!current) {
-                return std::nullopt;
-            }
-            if (current->classContains("TextEncode")) {
-                return textOf(*current, kMaxSteps - step);
-            }
-            next = linkTarget(positive ? current->positive : current->negative);
-            if (!next) {
-                next = linkTarget(current->conditioning);
-            }
+    // The texts behind a sampler's positive and negative sides, added to
+    // those of the samplers before it; a text met again is not added again.
+    void addPrompts(const Node& sampler) {
+        for (Side& side : sides_) {
+            followSides(sampler, side, 0);
         }
-        return std::nullopt;
+    }
+    const std::vector<std::string_view>& prompts(bool positive) const {
+        return sides_[positive ? 0 : 1].found;
     }
 
-    // The text of a node: a literal text input, or one reached by links.
-    std::optional<std::string> textOf(const Node& start, int steps = kMaxSteps) const {
-        const Node* current = &start;
-        for (int step = 0; current && step < steps; ++step) {
-            std::optional<std::string_view> next;
-            for (const JsonValue* value : current->text) {
-                if (value && value->kind == JsonValue::Kind::String) {
-                    return value->text;
-                }
-                if (!next) {
-                    next = linkTarget(value);
+    // The text a node passes on: a literal text input, or one reached by links.
+    std::string_view textOf(const Node& node, bool firstOutput = true, int depth = 0) {
+        const std::size_t index = static_cast<std::size_t>(&node - nodes_.data());
+        TextSlot& slot = texts_[firstOutput ? 0 : 1][index];
+        if (slot.state == TextSlot::Done || depth > kMaxDepth) {
+            return slot.text;
+        }
+        if (slot.state == TextSlot::Working) {
+            return {}; // a cycle
+        }
+        slot.state = TextSlot::Working;
+        const std::string_view text = computeText(node, firstOutput, depth);
+        // The slot is found again by index: the vectors do not move.
+        TextSlot& done = texts_[firstOutput ? 0 : 1][index];
+        done.state = TextSlot::Done;
+        done.text = text;
+        return text;
+    }
+
+    // The literal inputs of a node, and of the nodes its sampling settings
+    // come from (a custom sampler's noise, sampler and sigmas nodes, its
+    // guider's cfg), as fields.
+    void addSettings(const Node& sampler, GenerationParameters& parameters) const {
+        addLiterals(sampler, parameters);
+        for (const JsonValue& value : sampler.inputList()) {
+            if (value.key == "noise" || value.key == "guider" || value.key == "sampler" ||
+                value.key == "sigmas") {
+                if (const auto link = linkOf(&value)) {
+                    if (const Node* from = node(link->id); from && from != &sampler) {
+                        addLiterals(*from, parameters);
+                    }
                 }
             }
-            current = next ? node(*next) : nullptr;
         }
-        return std::nullopt;
     }
 
 private:
-    static constexpr int kMaxSteps = 32;
+    // Deeper chains are not followed: real graphs are a few steps deep, and
+    // the tracing is recursive.
+    static constexpr int kMaxDepth = 128;
+    // Texts made by joining, all together: joins of joins of the same text
+    // would otherwise double it at every step.
+    static constexpr std::size_t kMaxMadeText = 4 << 20;
 
-    static void remember(Node& node, const JsonValue& input) {
-        const auto keep = [&input](const JsonValue*& slot) {
-            if (!slot) {
-                slot = &input;
+    enum class Reached : unsigned char { Not, Working, Nothing, Text };
+    struct TextSlot {
+        enum State : unsigned char { Not, Working, Done } state = Not;
+        std::string_view text;
+    };
+    // What has been found on one side, and where the tracing has been.
+    struct Side {
+        bool positive;
+        std::vector<std::string_view> found;
+        std::unordered_set<std::string_view> seen; // the found texts trimmed
+        std::vector<Reached> reached;
+    };
+
+    static void addLiterals(const Node& node, GenerationParameters& parameters) {
+        for (const JsonValue& value : node.inputList()) {
+            if (value.isLiteral()) {
+                addField(parameters, value.key, value.text);
             }
-        };
-        if (input.key == "positive") {
-            keep(node.positive);
-        } else if (input.key == "negative") {
-            keep(node.negative);
-        } else if (input.key.starts_with("conditioning") && linkTarget(&input)) {
-            keep(node.conditioning);
         }
-        for (std::size_t i = 0; i < std::size(Node::kTextNames); ++i) {
-            if (input.key == Node::kTextNames[i]) {
-                keep(node.text[i]);
-            }
+    }
+
+    static void classify(Node& node) {
+        const std::string_view type = node.classType;
+        node.guider = contains(type, "Guider");
+        node.zeroOut = contains(type, "ZeroOut");
+        node.switches = contains(type, "Switch");
+        node.joins = contains(type, "Concat") || contains(type, "Join");
+        for (const std::string_view maker :
+             {"Generate", "LLM", "Ollama", "Florence", "Caption", "Tagger", "Interrogat"}) {
+            node.madeAtRunTime = node.madeAtRunTime || contains(type, maker);
         }
+        bool sampling = false;
+        for (const JsonValue& value : node.inputList()) {
+            const bool side = value.key == "positive" || value.key == "negative";
+            node.sided = node.sided || side;
+            sampling = sampling || ((side || value.key == "guider") && linkOf(&value));
+        }
+        node.sampler = sampling && contains(type, "Sampler");
     }
 
     const Node* node(std::string_view id) const {
@@ -374,39 +464,271 @@ private:
         return found == byId_.end() ? nullptr : &nodes_[found->second];
     }
 
-    std::vector<Node> nodes_;
-    std::unordered_map<std::string_view, std::size_t> byId_; // the first node of each id
-};
-
-std::optional<GenerationParameters> fromComfyUi(std::string_view json) {
-    const auto root = pictures::parseJson(json);
-    if (!root || root->kind != JsonValue::Kind::Object) {
-        return std::nullopt;
-    }
-    const ComfyGraph graph(*root);
-    GenerationParameters parameters;
-    parameters.source = GenerationParameters::Source::ComfyUi;
-    parameters.raw = toText(json);
-    const auto& nodes = graph.nodes();
-    const auto sampler = std::find_if(nodes.begin(), nodes.end(), [](const auto& node) {
-        return node.classContains("Sampler") &&
-               (linkTarget(node.positive) || linkTarget(node.negative));
-    });
-    if (sampler != nodes.end()) {
-        parameters.prompt = toText(graph.textBehind(*sampler, true).value_or(""));
-        parameters.negativePrompt = toText(graph.textBehind(*sampler, false).value_or(""));
-        for (const JsonValue& value : sampler->inputs->children) {
-            if (value.isLiteral()) {
-                addField(parameters, value.key, value.text);
+    // A sampler's or a guider's own side: "positive" (a guider's
+    // "conditioning", "cond1"...) or "negative", and its guider.
+    bool followSides(const Node& from, Side& side, int depth) {
+        bool any = false;
+        for (const JsonValue& value : from.inputList()) {
+            const bool wanted = side.positive ? value.key == "positive" ||
+                                                    (from.guider && value.key.starts_with("cond"))
+                                              : value.key == "negative";
+            if (wanted || (from.sampler && value.key == "guider")) {
+                any = follow(value, side, depth) || any;
             }
         }
+        return any;
+    }
+
+    // True when a text was reached, new or not.
+    bool follow(const JsonValue& input, Side& side, int depth) {
+        if (isString(&input)) {
+            return add(input.text, side);
+        }
+        const auto link = linkOf(&input);
+        const Node* next = link ? node(link->id) : nullptr;
+        return next && visit(*next, link->firstOutput, side, depth + 1);
+    }
+
+    bool add(std::string_view text, Side& side) {
+        const std::string_view key = trimmed(text);
+        if (key.empty()) {
+            return false;
+        }
+        if (side.seen.insert(key).second) {
+            side.found.push_back(text);
+        }
+        return true;
+    }
+
+    bool visit(const Node& at, bool firstOutput, Side& side, int depth) {
+        if (depth > kMaxDepth) {
+            return false;
+        }
+        Reached& reached = side.reached[index(at)];
+        if (reached != Reached::Not) {
+            return reached == Reached::Text; // met before, or a cycle
+        }
+        reached = Reached::Working;
+        const bool any = visitOnce(at, firstOutput, side, depth);
+        side.reached[index(at)] = any ? Reached::Text : Reached::Nothing;
+        return any;
+    }
+
+    bool visitOnce(const Node& at, bool firstOutput, Side& side, int depth) {
+        if (at.sampler || at.zeroOut) {
+            return false; // another sampler's result is not this one's prompt
+        }
+        if (at.guider || at.sided) {
+            return followSides(at, side, depth);
+        }
+        if (at.switches) {
+            for (const JsonValue* choice : switchChoices(at)) {
+                if (follow(*choice, side, depth)) {
+                    return true;
+                }
+            }
+            return false;
+        }
+        if (at.hasTextInput()) {
+            return add(textOf(at, firstOutput, depth), side);
+        }
+        bool any = false;
+        for (const JsonValue& value : at.inputList()) {
+            if (linkOf(&value) && !carriesNoPrompt(value.key)) {
+                any = follow(value, side, depth) || any;
+            }
+        }
+        return any;
+    }
+
+    std::size_t index(const Node& at) const {
+        return static_cast<std::size_t>(&at - nodes_.data());
+    }
+
+    std::string_view textOfInput(const JsonValue* input, int depth) {
+        if (isString(input)) {
+            return input->text;
+        }
+        const auto link = linkOf(input);
+        const Node* next = link ? node(link->id) : nullptr;
+        return next ? textOf(*next, link->firstOutput, depth + 1) : std::string_view();
+    }
+
+    std::string_view computeText(const Node& at, bool firstOutput, int depth) {
+        if (at.madeAtRunTime) {
+            return {}; // its inputs are instructions to the model, not the prompt
+        }
+        if (at.switches) {
+            for (const JsonValue* choice : switchChoices(at)) {
+                if (const std::string_view text = textOfInput(choice, depth); !text.empty()) {
+                    return text;
+                }
+            }
+            return {};
+        }
+        // A styler's two texts, the positive on its first output; a node
+        // holding one of them ("easy positive").
+        const JsonValue *positive = nullptr, *negative = nullptr;
+        for (const JsonValue& value : at.inputList()) {
+            if (isString(&value) || linkOf(&value)) {
+                if (!positive && contains(value.key, "positive")) {
+                    positive = &value;
+                } else if (!negative && contains(value.key, "negative")) {
+                    negative = &value;
+                }
+            }
+        }
+        if (positive || negative) {
+            return textOfInput(positive && (firstOutput || !negative) ? positive : negative, depth);
+        }
+        if (at.joins) {
+            return joinedText(at, depth);
+        }
+        for (const std::string_view name : kTextNames) {
+            if (const std::string_view text = textOfInput(at.input(name), depth); !text.empty()) {
+                return text;
+            }
+        }
+        // A node that passes a text on (a preview, a reroute): its first
+        // input that leads to one.
+        for (const JsonValue& value : at.inputList()) {
+            if (linkOf(&value) && !carriesNoPrompt(value.key)) {
+                if (const std::string_view text = textOfInput(&value, depth); !text.empty()) {
+                    return text;
+                }
+            }
+        }
+        return {};
+    }
+
+    // The texts of a join node's text inputs (text_a, string1, prompt1...) in order,
+    // the empty ones left out, between them its delimiter or separator. When
+    // the texts made so far have used up their bound, the first part alone.
+    std::string_view joinedText(const Node& at, int depth) {
+        std::string_view delimiter;
+        std::vector<std::string_view> parts;
+        for (const JsonValue& value : at.inputList()) {
+            if ((value.key == "delimiter" || value.key == "separator") && isString(&value)) {
+                delimiter = value.text;
+            } else if (value.key.starts_with("text") || value.key.starts_with("string") ||
+                       value.key.starts_with("prompt")) {
+                if (const std::string_view part = textOfInput(&value, depth); !part.empty()) {
+                    parts.push_back(part);
+                }
+            }
+        }
+        if (parts.size() < 2) {
+            return parts.empty() ? std::string_view() : parts.front();
+        }
+        std::size_t size = delimiter.size() * (parts.size() - 1);
+        for (const std::string_view part : parts) {
+            size += part.size();
+        }
+        if (size > madeBudget_) {
+            return parts.front();
+        }
+        madeBudget_ -= size;
+        std::string joined;
+        joined.reserve(size);
+        for (const std::string_view part : parts) {
+            joined.append(joined.empty() ? std::string_view() : delimiter).append(part);
+        }
+        return made_.emplace_back(std::move(joined));
+    }
+
+    // A switch's inputs that may be passed on, the chosen one first when its
+    // choice can be read (a boolean or a number, written or from a primitive
+    // node): on_true/on_false, text1/text2, input1..., value0...; the others
+    // follow in order, for a choice that leads to no text (a language
+    // model's, say).
+    std::vector<const JsonValue*> switchChoices(const Node& at) const {
+        std::vector<const JsonValue*> choices;
+        std::string_view choice;
+        for (const JsonValue& value : at.inputList()) {
+            bool selector = false;
+            for (const std::string_view name : {"switch", "boolean", "select", "index", "input"}) {
+                selector = selector || equalsIgnoringCase(value.key, name);
+            }
+            if (selector) {
+                const JsonValue* literal = &value;
+                if (const auto link = linkOf(&value)) {
+                    const Node* from = node(link->id);
+                    literal =
+                        from && !from->inputList().empty() ? &from->inputList().front() : nullptr;
+                }
+                if (literal && literal->isLiteral()) {
+                    choice = literal->text;
+                }
+            } else if (isString(&value) || linkOf(&value)) {
+                choices.push_back(&value);
+            }
+        }
+        const auto chosen = std::find_if(choices.begin(), choices.end(), [choice](auto* value) {
+            const std::string_view name = value->key;
+            if (choice == "true" || choice == "false") {
+                return contains(name, choice);
+            }
+            const std::size_t digits = name.find_last_not_of("0123456789") + 1;
+            return !choice.empty() && digits < name.size() && name.substr(digits) == choice;
+        });
+        if (chosen != choices.end()) {
+            std::rotate(choices.begin(), chosen, chosen + 1);
+        }
+        return choices;
+    }
+
+    std::vector<Node> nodes_;
+    std::unordered_map<std::string_view, std::size_t> byId_; // the first node of each id
+    Side sides_[2] = {{true, {}, {}, {}}, {false, {}, {}, {}}};
+    std::vector<TextSlot> texts_[2]; // on the first output, on others
+    std::deque<std::string> made_;   // joined texts, never moved
+    std::size_t madeBudget_ = kMaxMadeText;
+};
+
+// Texts of several prompts, each on a line of its own: the blank lines and
+// blanks between them left out, those before the first and after the last
+// kept as written.
+std::string joinedPrompts(const std::vector<std::string_view>& texts) {
+    std::string joined;
+    for (std::string_view text : texts) {
+        if (!joined.empty()) {
+            while (isSpace(joined.back())) {
+                joined.pop_back(); // never empties it: no text found is blank
+            }
+            joined += '\n';
+            while (!text.empty() && isSpace(text.front())) {
+                text.remove_prefix(1);
+            }
+        }
+        joined.append(text);
+    }
+    return joined;
+}
+
+// The graph as a JSON object; raw is the text it was read from.
+std::optional<GenerationParameters> fromComfyUiGraph(const JsonValue& root, std::string_view raw) {
+    ComfyGraph graph(root);
+    GenerationParameters parameters;
+    parameters.source = GenerationParameters::Source::ComfyUi;
+    parameters.raw = toText(raw);
+    const ComfyGraph::Node* first = nullptr;
+    for (const auto& node : graph.nodes()) {
+        if (node.sampler) {
+            graph.addPrompts(node);
+            first = first ? first : &node;
+        }
+    }
+    if (first) {
+        parameters.prompt = toText(joinedPrompts(graph.prompts(true)));
+        parameters.negativePrompt = toText(joinedPrompts(graph.prompts(false)));
+        graph.addSettings(*first, parameters);
     } else {
         // No sampler to follow (an encode-only graph, or an unknown sampler):
         // the first text that is encoded is the prompt.
-        for (const auto& node : nodes) {
-            if (node.classContains("TextEncode")) {
-                if (auto text = graph.textOf(node)) {
-                    parameters.prompt = toText(*text);
+        for (const auto& node : graph.nodes()) {
+            if (contains(node.classType, "TextEncode")) {
+                if (const std::string_view text = graph.textOf(node); !text.empty()) {
+                    parameters.prompt = toText(text);
                     break;
                 }
             }
@@ -416,6 +738,14 @@ std::optional<GenerationParameters> fromComfyUi(std::string_view json) {
         return std::nullopt;
     }
     return parameters;
+}
+
+std::optional<GenerationParameters> fromComfyUi(std::string_view json) {
+    const auto root = pictures::parseJson(json);
+    if (!root || root->kind != JsonValue::Kind::Object) {
+        return std::nullopt;
+    }
+    return fromComfyUiGraph(*root, json);
 }
 
 // --- JSON in a web UI's place: Fooocus, SwarmUI, Civitai ----------------
@@ -514,6 +844,12 @@ std::pair<bool, std::optional<GenerationParameters>> fromJsonLayouts(std::string
         }
         return {true, graph};
     }
+    // A ComfyUI graph as the "prompt" of a JSON text (save nodes write
+    // {"prompt": {...}, "workflow": {...}} where a JPEG's comment goes).
+    if (const JsonValue* graph = root->member("prompt");
+        graph && graph->kind == JsonValue::Kind::Object) {
+        return {true, fromComfyUiGraph(*graph, utf8)};
+    }
     const JsonValue* scheme = root->member("metadata_scheme");
     if ((scheme && scheme->text == "fooocus") ||
         (root->member("negative_prompt") &&
@@ -533,6 +869,11 @@ std::optional<GenerationParameters> fromWebUiOrJson(std::string_view utf8, bool 
     return fromWebUi(utf8, fieldsRequired);
 }
 
+bool saysNoPrompt(const GenerationParameters& parameters) {
+    const std::string_view prompt = trimmed(parameters.prompt);
+    return prompt.empty() || equalsIgnoringCase(prompt, "unknown");
+}
+
 // The web UIs' own text first: a picture made by one and then passed through
 // another program keeps it, and it is the most complete. A JPEG carries only
 // that format.
@@ -540,6 +881,13 @@ std::optional<GenerationParameters> fromTexts(const pictures::EmbeddedTexts& tex
     std::optional<GenerationParameters> found;
     if (texts.parameters) {
         found = fromWebUiOrJson(*texts.parameters, false);
+    }
+    // Image-saver nodes write a web UI's text beside the graph, with
+    // "unknown" where no prompt was wired to them: the graph's prompt wins.
+    if (found && texts.prompt && saysNoPrompt(*found)) {
+        if (auto graph = fromComfyUi(*texts.prompt); graph && !graph->prompt.empty()) {
+            found = std::move(graph);
+        }
     }
     if (!found && texts.comment) {
         found = fromNovelAi(texts.description, *texts.comment);

@@ -20,8 +20,10 @@ inline constexpr std::size_t kMaxJsonDepth = 64;
 struct JsonValue {
     enum class Kind { Null, Boolean, Number, String, Array, Object };
     Kind kind = Kind::Null;
-    std::string key;                 // its name in the object that holds it
-    std::string text;                // a string's UTF-8; a number, true, false or null as written
+    std::string key; // its name in the object that holds it
+    // A string's UTF-8; true, false or null; a number as its shortest text
+    // (integers exact, 0.87 for 0.8700000000000001).
+    std::string text;
     std::vector<JsonValue> children; // the items of an array, the members of an object
 
     // The first member of that name, or nullptr (also when not an object).
@@ -30,7 +32,8 @@ struct JsonValue {
 };
 
 // nullopt for anything that is not one complete JSON value, or nests deeper
-// than kMaxJsonDepth.
+// than kMaxJsonDepth. Half a UTF-16 pair escaped alone (\ud83d) is read as
+// U+FFFD.
 std::optional<JsonValue> parseJson(std::string_view utf8);
 
 // A literal's text (a string without its quotes); arrays and objects as

@@ -318,7 +318,7 @@ const Fields kNovelAiFields = {
     {"steps", "28"},
     {"height", "1216"},
     {"width", "832"},
-    {"scale", "5.0"},
+    {"scale", "5"},
     {"seed", "42"},
     {"sampler", "k_euler_ancestral"},
     {"sm", "false"},
@@ -446,6 +446,302 @@ TEST(ComfyUi, GraphsOfOtherShapes) {
     }
 }
 
+std::optional<GenerationParameters> readGraph(std::string_view graph) {
+    return readGenerationParameters(png({tEXt("prompt", graph)}));
+}
+
+// Graphs in the shapes people build: each names what it must find; the
+// prompts of several encoders come one to a line, in the order the graph's
+// inputs reach them.
+TEST(ComfyUi, EveryPromptBehindEverySampler) {
+    struct Case {
+        const char* name;
+        std::string graph;
+        std::string prompt, negative;
+    };
+    const Case cases[] = {
+        {"area composition: six prompts through combine, concat, average and area nodes, a "
+         "shared one taken once",
+         R"({"3": {"class_type": "KSampler", "inputs": {"positive": ["19", 0],
+               "negative": ["7", 0]}},
+             "19": {"class_type": "ConditioningCombine", "inputs": {"conditioning_1": ["12", 0],
+               "conditioning_2": ["10", 0]}},
+             "12": {"class_type": "ConditioningCombine", "inputs": {"conditioning_1": ["34", 0],
+               "conditioning_2": ["11", 0]}},
+             "34": {"class_type": "ConditioningSetArea", "inputs": {"y": 0, "conditioning": ["14", 0]}},
+             "11": {"class_type": "ConditioningSetArea", "inputs": {"y": 512, "conditioning": ["13", 0]}},
+             "10": {"class_type": "ConditioningConcat", "inputs": {"conditioning_to": ["20", 0],
+               "conditioning_from": ["21", 0]}},
+             "20": {"class_type": "ConditioningAverage", "inputs": {"conditioning_to": ["15", 0],
+               "conditioning_from": ["16", 0], "conditioning_to_strength": 0.5}},
+             "21": {"class_type": "ConditioningSetMask", "inputs": {"conditioning": ["17", 0],
+               "mask": ["30", 0]}},
+             "22": {"class_type": "ConditioningCombine", "inputs": {"conditioning_1": ["14", 0]}},
+             "14": {"class_type": "CLIPTextEncode", "inputs": {"text": "night sky\n"}},
+             "13": {"class_type": "CLIPTextEncode", "inputs": {"text": "evening"}},
+             "15": {"class_type": "CLIPTextEncode", "inputs": {"text": "  day  "}},
+             "16": {"class_type": "CLIPTextEncode", "inputs": {"text": "morning"}},
+             "17": {"class_type": "CLIPTextEncode", "inputs": {"text": ["18", 0]}},
+             "18": {"class_type": "PrimitiveString", "inputs": {"value": "landscape"}},
+             "30": {"class_type": "SolidMask", "inputs": {"value": 1.0}},
+             "7": {"class_type": "CLIPTextEncode", "inputs": {"text": "lowres"}}})",
+         "night sky\nevening\nday\nmorning\nlandscape", "lowres"},
+        {"two samplers: a hires pass adds its prompt, its negative said again is taken once",
+         R"({"3": {"class_type": "KSampler", "inputs": {"positive": ["6", 0], "negative": ["7", 0]}},
+             "24": {"class_type": "KSampler", "inputs": {"positive": ["26", 0],
+               "negative": ["27", 0], "latent_image": ["22", 0]}},
+             "22": {"class_type": "LatentUpscale", "inputs": {"samples": ["3", 0]}},
+             "6": {"class_type": "CLIPTextEncode", "inputs": {"text": "cat"}},
+             "7": {"class_type": "CLIPTextEncode", "inputs": {"text": "blurry"}},
+             "26": {"class_type": "CLIPTextEncode", "inputs": {"text": "cat, detailed fur"}},
+             "27": {"class_type": "CLIPTextEncode", "inputs": {"text": "blurry\n"}}})",
+         "cat\ncat, detailed fur", "blurry"},
+        {"a custom sampler through its CFG guider",
+         R"({"452": {"class_type": "SamplerCustomAdvanced", "inputs": {"noise": ["453", 0],
+               "guider": ["455", 0], "sampler": ["418", 0], "sigmas": ["441", 0]}},
+             "455": {"class_type": "CFGGuider", "inputs": {"cfg": 5.0, "model": ["1", 0],
+               "positive": ["513", 0], "negative": ["514", 0]}},
+             "513": {"class_type": "CLIPTextEncode", "inputs": {"text": "miku"}},
+             "514": {"class_type": "CLIPTextEncode", "inputs": {"text": "bad quality"}}})",
+         "miku", "bad quality"},
+        {"a basic guider has no negative prompt",
+         R"({"1": {"class_type": "SamplerCustomAdvanced", "inputs": {"guider": ["2", 0]}},
+             "2": {"class_type": "BasicGuider", "inputs": {"model": ["9", 0],
+               "conditioning": ["3", 0]}},
+             "3": {"class_type": "FluxGuidance", "inputs": {"guidance": 3.5,
+               "conditioning": ["4", 0]}},
+             "4": {"class_type": "CLIPTextEncodeFlux", "inputs": {"clip_l": "fox",
+               "t5xxl": "a red fox in snow", "guidance": 3.5}}})",
+         "a red fox in snow", ""},
+        {"a dual guider's two conditionings and its negative",
+         R"({"1": {"class_type": "SamplerCustomAdvanced", "inputs": {"guider": ["2", 0]}},
+             "2": {"class_type": "DualCFGGuider", "inputs": {"cond1": ["3", 0], "cond2": ["4", 0],
+               "negative": ["5", 0], "cfg_conds": 8}},
+             "3": {"class_type": "CLIPTextEncode", "inputs": {"text": "a"}},
+             "4": {"class_type": "CLIPTextEncode", "inputs": {"text": "b"}},
+             "5": {"class_type": "CLIPTextEncode", "inputs": {"text": "c"}}})",
+         "a\nb", "c"},
+        {"a custom sampler's own positive and negative",
+         R"({"1": {"class_type": "SamplerCustom", "inputs": {"cfg": 8, "positive": ["3", 0],
+               "negative": ["4", 0], "sampler": ["9", 0]}},
+             "3": {"class_type": "CLIPTextEncode", "inputs": {"text": "a"}},
+             "4": {"class_type": "CLIPTextEncode", "inputs": {"text": "b"}}})",
+         "a", "b"},
+        {"a ControlNet that carries both sides keeps them apart; its picture's text is no prompt",
+         R"({"1": {"class_type": "KSampler", "inputs": {"positive": ["2", 0], "negative": ["2", 1]}},
+             "2": {"class_type": "ControlNetApplyAdvanced", "inputs": {"positive": ["3", 0],
+               "negative": ["4", 0], "control_net": ["8", 0], "image": ["9", 0]}},
+             "9": {"class_type": "Text Overlay", "inputs": {"text": "watermark", "image": ["10", 0]}},
+             "3": {"class_type": "CLIPTextEncode", "inputs": {"text": "a"}},
+             "4": {"class_type": "CLIPTextEncode", "inputs": {"text": "b"}}})",
+         "a", "b"},
+        {"a loader that takes the prompts as texts",
+         R"g({"1": {"class_type": "KSampler (Efficient)", "inputs": {"positive": ["2", 1],
+               "negative": ["2", 2]}},
+             "2": {"class_type": "Efficient Loader", "inputs": {"positive": "cat",
+               "negative": "dog", "ckpt_name": "m"}}})g",
+         "cat", "dog"},
+        {"conditioning zeroed out is no negative prompt",
+         R"({"1": {"class_type": "KSampler", "inputs": {"positive": ["2", 0], "negative": ["3", 0]}},
+             "2": {"class_type": "CLIPTextEncode", "inputs": {"text": "a"}},
+             "3": {"class_type": "ConditioningZeroOut", "inputs": {"conditioning": ["2", 0]}}})",
+         "a", ""},
+        {"a node of an unknown pack passes its conditioning on",
+         R"({"1": {"class_type": "KSampler", "inputs": {"positive": ["2", 0], "negative": ["5", 0]}},
+             "2": {"class_type": "Some Pack Regional Prompter", "inputs": {"strength": 1,
+               "base": ["3", 0], "region": ["4", 0], "model": ["1", 0]}},
+             "3": {"class_type": "CLIPTextEncode", "inputs": {"text": "a"}},
+             "4": {"class_type": "BNK_CLIPTextEncodeAdvanced", "inputs": {"text": "b"}},
+             "5": {"class_type": "CLIPTextEncode", "inputs": {"text": "c"}}})",
+         "a\nb", "c"},
+        {"a prompt in several lines stays whole; blank lines between prompts are left out",
+         R"({"1": {"class_type": "KSampler", "inputs": {"positive": ["2", 0], "negative": ["3", 0]}},
+             "2": {"class_type": "ConditioningCombine", "inputs": {"conditioning_1": ["4", 0],
+               "conditioning_2": ["5", 0]}},
+             "4": {"class_type": "CLIPTextEncode", "inputs": {"text": "\nfirst\nline\n\n"}},
+             "5": {"class_type": "CLIPTextEncode", "inputs": {"text": "\n\nsecond\n"}},
+             "3": {"class_type": "CLIPTextEncode", "inputs": {"text": " "}}})",
+         "\nfirst\nline\nsecond\n", ""},
+    };
+    for (const Case& c : cases) {
+        const auto found = readGraph(c.graph);
+        ASSERT_TRUE(found) << c.name;
+        EXPECT_EQ(found->source, Source::ComfyUi) << c.name;
+        EXPECT_EQ(found->prompt, c.prompt) << c.name;
+        EXPECT_EQ(found->negativePrompt, c.negative) << c.name;
+    }
+}
+
+// An encoder's text reached through the nodes that hold, pass, choose and
+// join strings.
+TEST(ComfyUi, TextsThroughStringNodes) {
+    const auto encoding = [](std::string_view textInput, std::string_view nodes) {
+        return R"({"1": {"class_type": "KSampler", "inputs": {"positive": ["2", 0]}},
+                   "2": {"class_type": "CLIPTextEncode", "inputs": {"text": )" +
+               std::string(textInput) + "}}, " + std::string(nodes) + "}";
+    };
+    struct Case {
+        const char* name;
+        std::string graph;
+        std::string prompt;
+    };
+    const Case cases[] = {
+        {"reroutes to a multiline primitive",
+         encoding(R"(["5", 0])", R"("5": {"class_type": "Reroute", "inputs": {"": ["6", 0]}},
+             "6": {"class_type": "Reroute", "inputs": {"": ["7", 0]}},
+             "7": {"class_type": "PrimitiveStringMultiline", "inputs": {"value": "cat\nsolo"}})"),
+         "cat\nsolo"},
+        {"the string nodes of common packs",
+         encoding(R"(["5", 0])",
+                  R"("5": {"class_type": "ShowText|pysssss", "inputs": {"text": ["6", 0]}},
+             "6": {"class_type": "PreviewAny", "inputs": {"source": ["7", 0]}},
+             "7": {"class_type": "Text Multiline", "inputs": {"text": ["8", 0]}},
+             "8": {"class_type": "String Literal", "inputs": {"string": "\u957f\u53d1"}})"),
+         gbk(u8"长发")},
+        {"a join of texts with its delimiter, empty parts left out",
+         encoding(R"(["5", 0])",
+                  R"("5": {"class_type": "StringConcatenate", "inputs": {"string_a": ["6", 0],
+               "string_b": ["7", 0], "delimiter": ", "}},
+             "6": {"class_type": "Text Concatenate", "inputs": {"delimiter": " ",
+               "clean_whitespace": "true", "text_a": "1girl", "text_b": "", "text_c": "solo"}},
+             "7": {"class_type": "CR Text", "inputs": {"text": "smile"}})"),
+         "1girl solo, smile"},
+        {"a switch set by a boolean primitive",
+         encoding(R"(["5", 0])",
+                  R"("5": {"class_type": "ComfySwitchNode", "inputs": {"switch": ["8", 0],
+               "on_false": ["6", 0], "on_true": ["7", 0]}},
+             "6": {"class_type": "PrimitiveString", "inputs": {"value": "off"}},
+             "7": {"class_type": "PrimitiveString", "inputs": {"value": "on"}},
+             "8": {"class_type": "PrimitiveBoolean", "inputs": {"value": true}})"),
+         "on"},
+        {"a switch set by a written number",
+         encoding(R"(["5", 0])",
+                  R"("5": {"class_type": "CR Text Input Switch", "inputs": {"Input": 2,
+               "text1": "first", "text2": "second"}})"),
+         "second"},
+        {"a switch whose choice is a language model's text takes the typed one",
+         encoding(R"(["5", 0])", R"("5": {"class_type": "ComfySwitchNode", "inputs": {
+               "switch": true, "on_false": ["6", 0], "on_true": ["7", 0]}},
+             "6": {"class_type": "PrimitiveStringMultiline", "inputs": {"value": "a portrait"}},
+             "7": {"class_type": "TextGenerate", "inputs": {"prompt": ["8", 0]}},
+             "8": {"class_type": "StringConcatenate", "inputs": {
+               "string_a": "You are a prompt engineer.", "string_b": ["6", 0]}})"),
+         "a portrait"},
+        {"a node holding the positive text alone",
+         encoding(R"(["5", 0])", R"("5": {"class_type": "easy positive", "inputs": {
+               "positive": "castle"}})"),
+         "castle"},
+        {"a join of prompts with its separator",
+         encoding(R"(["5", 0])", R"("5": {"class_type": "easy promptConcat", "inputs": {
+               "prompt1": "a", "prompt2": "b", "separator": "; "}})"),
+         "a; b"},
+        {"a styler's positive text on its first output",
+         encoding(R"(["5", 0])", R"("5": {"class_type": "SDXLPromptStyler", "inputs": {
+               "text_positive": "castle", "text_negative": "ugly", "style": "base"}})"),
+         "castle"},
+        {"and its negative text on its second",
+         encoding(R"(["5", 1])", R"("5": {"class_type": "SDXLPromptStyler", "inputs": {
+               "text_positive": "castle", "text_negative": "ugly", "style": "base"}})"),
+         "ugly"},
+        {"texts that link round in a circle",
+         encoding(R"(["5", 0])", R"("5": {"class_type": "Reroute", "inputs": {"": ["6", 0]}},
+             "6": {"class_type": "StringConcatenate", "inputs": {"string_a": ["5", 0],
+               "string_b": "tail", "delimiter": "+"}})"),
+         "tail"},
+    };
+    for (const Case& c : cases) {
+        const auto found = readGraph(c.graph);
+        ASSERT_TRUE(found) << c.name;
+        EXPECT_EQ(found->prompt, c.prompt) << c.name;
+    }
+}
+
+TEST(ComfyUi, ASwitchOfConditioningsFollowsItsChoiceOnly) {
+    const auto found = readGraph(
+        R"({"1": {"class_type": "KSampler", "inputs": {"positive": ["2", 0], "negative": ["5", 0]}},
+            "2": {"class_type": "CR Conditioning Input Switch", "inputs": {"Input": 1,
+              "conditioning1": ["3", 0], "conditioning2": ["4", 0]}},
+            "3": {"class_type": "CLIPTextEncode", "inputs": {"text": "chosen"}},
+            "4": {"class_type": "CLIPTextEncode", "inputs": {"text": "not chosen"}},
+            "5": {"class_type": "ComfySwitchNode", "inputs": {"switch": false,
+              "on_true": ["4", 0], "on_false": ["6", 0]}},
+            "6": {"class_type": "ConditioningZeroOut", "inputs": {"conditioning": ["3", 0]}}})");
+    ASSERT_TRUE(found);
+    EXPECT_EQ(found->prompt, "chosen");
+    // The choice leads to no text, so the other input's is taken.
+    EXPECT_EQ(found->negativePrompt, "not chosen");
+}
+
+// The fields are the first sampler's settings; a custom sampler's come from
+// the nodes it takes its noise, sampler, sigmas and guider from.
+TEST(ComfyUi, SettingsOfTheFirstSampler) {
+    const auto found = readGraph(
+        R"({"452": {"class_type": "SamplerCustomAdvanced", "inputs": {"noise": ["453", 0],
+              "guider": ["455", 0], "sampler": ["418", 0], "sigmas": ["441", 0],
+              "latent_image": ["5", 0]}},
+            "453": {"class_type": "RandomNoise", "inputs": {"noise_seed": 662066908990052}},
+            "455": {"class_type": "CFGGuider", "inputs": {"cfg": 5.0, "model": ["1", 0],
+              "positive": ["513", 0]}},
+            "418": {"class_type": "KSamplerSelect", "inputs": {"sampler_name": "euler"}},
+            "441": {"class_type": "BasicScheduler", "inputs": {"scheduler": "beta", "steps": 24,
+              "denoise": 0.35000000000000003, "model": ["1", 0]}},
+            "5": {"class_type": "EmptyLatentImage", "inputs": {"width": 1216}},
+            "513": {"class_type": "CLIPTextEncode", "inputs": {"text": "miku"}},
+            "600": {"class_type": "KSampler", "inputs": {"seed": 1, "positive": ["513", 0]}}})");
+    expectParameters(found, Source::ComfyUi, "miku", "",
+                     {{"noise_seed", "662066908990052"},
+                      {"cfg", "5"},
+                      {"sampler_name", "euler"},
+                      {"scheduler", "beta"},
+                      {"steps", "24"},
+                      {"denoise", "0.35"}});
+}
+
+// Graphs made to stall or exhaust the reader: deep chains, joins that double
+// a text at every step, many samplers on one text, links in circles.
+TEST(ComfyUi, HostileGraphsAreBounded) {
+    const auto chain = [](int length, std::string_view type) {
+        std::string graph =
+            R"({"s": {"class_type": "KSampler", "inputs": {"steps": 1, "positive": ["0", 0]}},)"
+            R"( "0": {"class_type": "CLIPTextEncode", "inputs": {"text": ["1", 0]}})";
+        for (int i = 1; i < length; ++i) {
+            graph += ", \"" + std::to_string(i) + "\": {\"class_type\": \"" + std::string(type) +
+                     "\", \"inputs\": {\"string_a\": [\"" + std::to_string(i + 1) +
+                     "\", 0], \"string_b\": [\"" + std::to_string(i + 1) + "\", 0]}}";
+        }
+        return graph + ", \"" + std::to_string(length) +
+               R"(": {"class_type": "PrimitiveString", "inputs": {"value": "ab"}}})";
+    };
+    // A chain of a hundred steps is read.
+    const auto reroutes = readGraph(chain(100, "Reroute"));
+    ASSERT_TRUE(reroutes);
+    EXPECT_EQ(reroutes->prompt, "ab");
+    // Five thousand steps are cut, not followed to the end of the stack.
+    const auto tooDeep = readGraph(chain(5000, "Reroute"));
+    ASSERT_TRUE(tooDeep);
+    EXPECT_EQ(tooDeep->prompt, "");
+    // Joins of the previous join twice: 2^60 bytes if not bounded.
+    const auto doubled = readGraph(chain(60, "StringConcatenate"));
+    ASSERT_TRUE(doubled);
+    EXPECT_LE(doubled->prompt.size(), std::size_t{4} << 20);
+    EXPECT_GE(doubled->prompt.size(), std::size_t{1} << 20);
+    // Many samplers, each with its own combine node over the same encoders.
+    std::string many = R"({"e": {"class_type": "CLIPTextEncode", "inputs": {"text": "cat"}})";
+    for (int i = 0; i < 4000; ++i) {
+        const std::string n = std::to_string(i);
+        many += ", \"s" + n + R"(": {"class_type": "KSampler", "inputs": {"positive": ["c)" + n +
+                R"(", 0], "negative": ["e", 0]}}, "c)" + n +
+                R"(": {"class_type": "ConditioningCombine", "inputs": {"conditioning_1": ["e", 0],)"
+                R"( "conditioning_2": ["c)" +
+                std::to_string((i + 1) % 4000) + "\", 0]}}";
+    }
+    many += "}";
+    const auto found = readGraph(many);
+    ASSERT_TRUE(found);
+    EXPECT_EQ(found->prompt, "cat");
+    EXPECT_EQ(found->negativePrompt, "cat");
+}
+
 TEST(ComfyUi, WhatIsNotANodeGraphIsNothing) {
     for (const std::string& prompt : std::initializer_list<std::string>{
              "a plain prompt", "{}", R"({"1": {"class_type": "VAELoader", "inputs": {}}})",
@@ -479,6 +775,47 @@ TEST(Formats, TheWebUiTextThenNovelAiThenComfyUi) {
         const auto found = readGenerationParameters(c.picture);
         ASSERT_TRUE(found) << c.name;
         EXPECT_EQ(found->source, c.source) << c.name;
+    }
+}
+
+// Image-saver nodes write a web UI's text beside the graph, "unknown" where
+// no prompt was wired to them.
+TEST(Formats, AWebUiTextWithoutAPromptGivesWayToTheGraph) {
+    const std::string graph = tEXt("prompt", kComfyGraph);
+    const std::string noGraphPrompt =
+        tEXt("prompt", R"({"1": {"class_type": "KSampler", "inputs": {"steps": 20}}})");
+    struct Case {
+        const char* name;
+        std::string picture;
+        Source source;
+        std::string prompt;
+    };
+    const Case cases[] = {
+        {"unknown prompt and negative prompt",
+         png({tEXt("parameters", "unknown\nNegative prompt: unknown\nSteps: 20, Sampler: euler, "
+                                 "Seed: 0, Version: ComfyUI"),
+              graph}),
+         Source::ComfyUi, gbk(u8"长发, 1girl")},
+        {"any letter case and blanks",
+         png({graph, tEXt("parameters", " Unknown \nSteps: 20, Sampler: euler, Seed: 0")}),
+         Source::ComfyUi, gbk(u8"长发, 1girl")},
+        {"only the settings line",
+         png({tEXt("parameters", "Steps: 20, Sampler: x, Seed: 1"), graph}), Source::ComfyUi,
+         gbk(u8"长发, 1girl")},
+        {"a graph without a prompt leaves the web UI's text",
+         png({tEXt("parameters", "unknown\nSteps: 20, Sampler: euler, Seed: 0"), noGraphPrompt}),
+         Source::WebUi, "unknown"},
+        {"a real prompt wins over the graph", png({tEXt("parameters", kParameters), graph}),
+         Source::WebUi, "1girl, long hair"},
+        {"a prompt that only starts with unknown is real",
+         png({tEXt("parameters", "unknown artist\nSteps: 20, Sampler: euler, Seed: 0"), graph}),
+         Source::WebUi, "unknown artist"},
+    };
+    for (const Case& c : cases) {
+        const auto found = readGenerationParameters(c.picture);
+        ASSERT_TRUE(found) << c.name;
+        EXPECT_EQ(found->source, c.source) << c.name;
+        EXPECT_EQ(found->prompt, c.prompt) << c.name;
     }
 }
 
@@ -525,6 +862,9 @@ TEST(JsonLayouts, EachGeneratorsOwnPromptAndNeverJsonAsAPrompt) {
         {"unknown JSON beside a ComfyUI graph: the graph",
          png({tEXt("parameters", R"({"foo": "bar"})"), tEXt("prompt", "{" + graph + "}")}),
          Source::ComfyUi, "cat", "dog"},
+        {"a ComfyUI graph as the prompt of a JSON text",
+         userComment(R"({"prompt": {)" + graph + R"(}, "workflow": {"nodes": []}})"),
+         Source::ComfyUi, "cat", "dog"},
         {"a prompt that starts with a wildcard is the web UI's",
          png({tEXt("parameters", "{red|blue} hair\nSteps: 20, Sampler: Euler, Seed: 1")}),
          Source::WebUi, "{red|blue} hair", ""},
@@ -544,6 +884,84 @@ TEST(JsonLayouts, EachGeneratorsOwnPromptAndNeverJsonAsAPrompt) {
         R"({"prompt": "a", "negative_prompt": "b", "steps": 30, "metadata_scheme": "fooocus"})")}));
     ASSERT_TRUE(fooocus);
     EXPECT_EQ(fooocus->fields, (Fields{{"steps", "30"}, {"metadata_scheme", "fooocus"}}));
+}
+
+// --- Numbers and escapes in JSON --------------------------------------------
+
+// Numbers as the generator meant them: a double's binary leftovers
+// (0.8700000000000001) rounded away, integers exact however large.
+TEST(JsonNumbers, ShortestTextOfTheNumberMeant) {
+    struct Case {
+        std::string written, shown;
+    };
+    const Case cases[] = {
+        {"0.8700000000000001", "0.87"},
+        {"0.35000000000000003", "0.35"},
+        {"1.2000000000000002", "1.2"},
+        {"0.5199999999999996", "0.52"},
+        {"8.5", "8.5"},
+        {"5.0", "5"},
+        {"-0.25", "-0.25"},
+        {"2.5E3", "2500"},
+        {"1e-7", "1e-07"},
+        {"0.1234567890123456", "0.123456789012346"},
+        {"20", "20"},
+        {"-3", "-3"},
+        {"156680208700286", "156680208700286"},
+        {"18446744073709551615", "18446744073709551615"},
+        {"-9223372036854775808", "-9223372036854775808"},
+        {"123456789012345678901234567890", "123456789012345678901234567890"},
+        {"-0.0", "-0"},
+    };
+    for (const Case& c : cases) {
+        const auto found =
+            readGenerationParameters(png({tEXt("Comment", R"({"v": )" + c.written + "}")}));
+        expectParameters(found, Source::NovelAi, "", "", {{"v", c.shown}}, c.written);
+    }
+    // Inside an array or object shown as JSON too.
+    expectParameters(readGenerationParameters(
+                         png({tEXt("Comment", R"({"v": [0.30000000000000004, {"w": 1.0}]})")})),
+                     Source::NovelAi, "", "", {{"v", R"([0.3,{"w":1}])"}});
+}
+
+// Half a UTF-16 pair escaped alone is U+FFFD, and the rest of the JSON is
+// read; broken escapes still make it no JSON.
+TEST(JsonEscapes, ALoneHalfOfAPairIsAReplacementCharacter) {
+    struct Case {
+        std::string escaped;               // inside a JSON string
+        std::optional<std::u8string> utf8; // none: the JSON is refused
+    };
+    const Case cases[] = {
+        {R"(cat \ud83d dog)", u8"cat \uFFFD dog"},
+        {R"(cat \ud83d)", u8"cat \uFFFD"},
+        {R"(\ude00cat)", u8"\uFFFDcat"},
+        {R"(\uD83D\uD83D\uDE00)", u8"\uFFFD\U0001F600"},
+        {R"(\ud83d\ude00)", u8"\U0001F600"},
+        {R"(\ud83d\n)", u8"\uFFFD\n"},
+        {R"(\ud83d\u0041)", u8"\uFFFDA"},
+        {R"(\\ud83d)", u8"\\ud83d"},
+        {R"(\\\ud83d)", u8"\\\uFFFD"},
+        {R"(\u00e9\u957f)", u8"\u00E9\u957F"},
+        {R"(\ud83)", std::nullopt},
+        {R"(\x41)", std::nullopt},
+    };
+    for (const Case& c : cases) {
+        const auto found = readGenerationParameters(
+            png({tEXt("Comment", R"({"prompt": ")" + c.escaped + R"(", "steps": 28})")}));
+        ASSERT_EQ(found.has_value(), c.utf8.has_value()) << c.escaped;
+        if (found) {
+            expectParameters(found, Source::NovelAi, gbk(*c.utf8), "", {{"steps", "28"}},
+                             c.escaped);
+        }
+    }
+    // In a member's name, and in a ComfyUI graph's text.
+    expectParameters(readGenerationParameters(png({tEXt("Comment", R"({"a\udc00": 1})")})),
+                     Source::NovelAi, "", "", {{gbk(u8"a\uFFFD"), "1"}});
+    const auto graph = readGraph(R"({"1": {"class_type": "KSampler", "inputs": {
+        "positive": ["2", 0]}}, "2": {"class_type": "CLIPTextEncode", "inputs": {
+        "text": "smile \ud83d"}}})");
+    ASSERT_TRUE(graph);
+    EXPECT_EQ(graph->prompt, gbk(u8"smile \uFFFD"));
 }
 
 // --- JPEG -------------------------------------------------------------------
