@@ -565,14 +565,8 @@ std::string noisyWebp(bool lossless) {
 // An animation whose header claims a canvas of 16384 x 16384 (a gigabyte of
 // pixels) around its small frames.
 std::string animatedWebpOnAHugeCanvas() {
-    std::string webp = animatedWebp({filled(4, 4, qRgb(255, 0, 0)), filled(4, 4, qRgb(0, 0, 255))});
-    // RIFF header (12), "VP8X" and its length (8), flags (4), then each side
-    // less one in three bytes.
-    if (webp.compare(12, 4, "VP8X") != 0) {
-        throw std::runtime_error("an animation without its extended header");
-    }
-    webp.replace(24, 6, "\xFF\x3F\x00\xFF\x3F\x00"s);
-    return webp;
+    return test::withWebpCanvas(
+        animatedWebp({filled(4, 4, qRgb(255, 0, 0)), filled(4, 4, qRgb(0, 0, 255))}), 16384, 16384);
 }
 
 // A lossless picture whose header says 16384 x 16384: fourteen bits of each

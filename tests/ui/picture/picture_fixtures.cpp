@@ -224,6 +224,22 @@ std::string webpFile(std::string_view chunks) {
     return out;
 }
 
+std::string withWebpCanvas(std::string webp, int width, int height) {
+    // The RIFF header (12 bytes), "VP8X" and its length (8), its flags (4),
+    // then each side less one in three little-endian bytes.
+    if (webp.compare(12, 4, "VP8X") != 0) {
+        throw std::runtime_error("withWebpCanvas: no extended header");
+    }
+    std::string sides;
+    for (const int side : {width - 1, height - 1}) {
+        for (int shift = 0; shift < 24; shift += 8) {
+            sides.push_back(static_cast<char>(side >> shift & 0xFF));
+        }
+    }
+    webp.replace(24, 6, sides);
+    return webp;
+}
+
 std::string encodeWithQt(const QImage& image, const char* format) {
     QByteArray data;
     QBuffer buffer(&data);

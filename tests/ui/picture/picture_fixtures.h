@@ -49,6 +49,9 @@ std::string animatedWebp(const std::vector<QImage>& frames, int delay = 100);
 std::string riffChunk(std::string_view type, std::string_view data);
 // The RIFF header of a WebP holding the given chunks.
 std::string webpFile(std::string_view chunks);
+// The WebP with the canvas size its extended header (VP8X, which every
+// animation has) declares changed, its frames left as they are.
+std::string withWebpCanvas(std::string webp, int width, int height);
 
 // The image written by Qt's own encoder ("BMP", "ICO").
 std::string encodeWithQt(const QImage& image, const char* format);
