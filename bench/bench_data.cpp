@@ -3,10 +3,12 @@
 #include <QBuffer>
 #include <QImage>
 #include <QRandomGenerator>
+#include <cstdint>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <webp/encode.h>
 
 #include "text/encoding.h"
 
@@ -48,7 +50,7 @@ std::string readBytes(const std::string& path) {
 
 namespace {
 
-std::string encoded(int width, int height, const char* format, int quality) {
+QImage photoLike(int width, int height) {
     QImage image(width, height, QImage::Format_RGB32);
     QRandomGenerator random(42);
     for (int y = 0; y < height; ++y) {
@@ -60,6 +62,11 @@ std::string encoded(int width, int height, const char* format, int quality) {
                            ((x + y) & 0xFF));
         }
     }
+    return image;
+}
+
+std::string encoded(int width, int height, const char* format, int quality) {
+    const QImage image = photoLike(width, height);
     QByteArray bytes;
     QBuffer buffer(&bytes);
     buffer.open(QIODevice::WriteOnly);
@@ -75,6 +82,17 @@ std::string noisePng(int width, int height) {
 
 std::string noiseJpeg(int width, int height) {
     return encoded(width, height, "JPG", 90);
+}
+
+std::string noiseWebp(int width, int height) {
+    // RGB32 is B, G, R, 0xFF in memory: libwebp takes its rows as BGRA.
+    const QImage image = photoLike(width, height);
+    std::uint8_t* output = nullptr;
+    const std::size_t size = WebPEncodeBGRA(image.constBits(), width, height,
+                                            static_cast<int>(image.bytesPerLine()), 90, &output);
+    std::string bytes(reinterpret_cast<const char*>(output), size);
+    WebPFree(output);
+    return bytes;
 }
 
 std::string tagListValue(int n) {

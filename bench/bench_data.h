@@ -19,6 +19,8 @@ std::string readBytes(const std::string& path);
 // Encoded pictures of noise, so compression cannot make them trivial.
 std::string noisePng(int width, int height);
 std::string noiseJpeg(int width, int height);
+// Lossy, at quality 90, as image generators save WebP.
+std::string noiseWebp(int width, int height);
 
 // A GBK tag list value with n items "tagN，标签N；".
 std::string tagListValue(int n);

@@ -1,13 +1,15 @@
 // Picture display after a selection (read, decode, scale to the box) against
-// a bare full decode of the same file with libpng / libjpeg.
+// a bare full decode of the same file with libpng / libjpeg / libwebp.
 #include <QImage>
 #include <QPainter>
 #include <benchmark/benchmark.h>
 #include <csetjmp>
+#include <cstdint>
 #include <cstdio>
 #include <jpeglib.h>
 #include <png.h>
 #include <vector>
+#include <webp/decode.h>
 
 #include "bench_data.h"
 #include "text/files.h"
@@ -20,12 +22,15 @@ namespace {
 struct PictureFiles {
     std::string png;
     std::string jpeg;
+    std::string webp;
     PictureFiles() {
         const std::string folder = makeFolder("pictures");
         png = folder + "/tall.png";
         jpeg = folder + "/large.png"; // the name says PNG; the content decides
+        webp = folder + "/tall.webp";
         writeBytes(png, noisePng(1024, 1536));
         writeBytes(jpeg, noiseJpeg(4000, 6000));
+        writeBytes(webp, noiseWebp(1024, 1536));
     }
 };
 
@@ -58,6 +63,20 @@ void pngBaseline(benchmark::State& state) {
         std::vector<unsigned char> pixels(PNG_IMAGE_SIZE(image));
         png_image_finish_read(&image, nullptr, pixels.data(), 0, nullptr);
         benchmark::DoNotOptimize(pixels.data());
+    }
+}
+
+// A bare libwebp decode of the whole file into memory of its own.
+void webpBaseline(benchmark::State& state) {
+    const std::string path = files().webp;
+    for (auto _ : state) {
+        const std::string bytes = readFile(path);
+        int width = 0;
+        int height = 0;
+        std::uint8_t* pixels = WebPDecodeBGRA(reinterpret_cast<const std::uint8_t*>(bytes.data()),
+                                              bytes.size(), &width, &height);
+        benchmark::DoNotOptimize(pixels);
+        WebPFree(pixels);
     }
 }
 
@@ -110,6 +129,13 @@ const bool registered = [] {
         ->UseRealTime();
     benchmark::RegisterBenchmark("jpegEighth/baseline",
                                  [](benchmark::State& s) { jpegDecode(s, 8); })
+        ->Unit(benchmark::kMillisecond)
+        ->UseRealTime();
+    benchmark::RegisterBenchmark("webp/ours",
+                                 [](benchmark::State& s) { displayOurs(s, files().webp); })
+        ->Unit(benchmark::kMillisecond)
+        ->UseRealTime();
+    benchmark::RegisterBenchmark("webp/baseline", webpBaseline)
         ->Unit(benchmark::kMillisecond)
         ->UseRealTime();
     return true;

@@ -13,6 +13,7 @@
 #include <utility>
 #include <vector>
 
+#include "store/image_listing.h"
 #include "text/encoding.h"
 #include "text/file_search.h"
 #include "text/files.h"
@@ -30,8 +31,6 @@ constexpr int kDamagedVersion = -1;
 // Rows per transaction: few enough commits to be cheap, and a pass that is
 // stopped (or a program that is closed) keeps most of what it read.
 constexpr int kBatchRows = 1000;
-// The names store/image_listing.cpp lists from each folder.
-constexpr char kPicturePattern[] = "*.png";
 
 // Texts are GBK, so they are BLOBs: SQLite takes TEXT for UTF-8 and must never
 // convert or compare them as such. The whole text goes last, so reading names
@@ -213,9 +212,13 @@ void removeDatabaseFiles(std::string_view path) {
 }
 
 // In byte order, the order the database returns its rows in, so that the two
-// lists are merged in one walk.
+// lists are merged in one walk. Every kind of picture a folder can be listed
+// with, whichever the user lists now: the index is a cache of the folder, not
+// of that choice, so a change of it lists by embedded prompts at once, with
+// no wait for another pass; a picture left out costs only its reading, once.
 TextArray pictureNames(std::string_view folder) {
-    TextArray names = findFilesUnordered(joinTexts(folder, kPathSeparator, kPicturePattern));
+    TextArray names = findFilesUnordered(
+        joinTexts(folder, kPathSeparator, picturePattern(ListedPictures::PngJpegWebp)));
     std::sort(names.begin(), names.end());
     return names;
 }

@@ -37,7 +37,8 @@ public:
     PictureIndex(const PictureIndex&) = delete;
     PictureIndex& operator=(const PictureIndex&) = delete;
 
-    // One pass over the pictures the program lists from folder ("*.png"):
+    // One pass over the pictures the program can list from folder (PNG,
+    // JPEG and WebP, whether the user lists all of them or not):
     // reads the parameters of new files and of files whose size or time
     // changed, and forgets files that are gone. stopRequested is asked
     // before each picture, by several threads at once: once it says to stop,

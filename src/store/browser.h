@@ -8,6 +8,7 @@
 
 #include <memory>
 
+#include "store/image_listing.h"
 #include "text/text.h"
 
 namespace dedidore {
@@ -44,6 +45,7 @@ struct Browser {
     BrowserLevel images;     // the reference pictures for a tag or the tag set
     Text selectedTag;        // the tag item last loaded or picked
     Text secondFolder;       // a folder path, the empty text, or "无" for none
+    ListedPictures listedPictures = ListedPictures::Png; // the files the image list takes
 };
 
 } // namespace dedidore

@@ -151,10 +151,14 @@ const EmbeddedPrompts* Browsing::promptsOf(const Text& folder) const {
     return prompts_ ? prompts_(folder) : nullptr;
 }
 
+TextArray Browsing::referenceImages(std::string_view key) const {
+    return listReferenceImages(runDirectory_, browser_.secondFolder, key,
+                               promptsOf(referenceFolder(runDirectory_)),
+                               promptsOf(browser_.secondFolder), browser_.listedPictures);
+}
+
 BrowsingChange Browsing::listImages(Text key) {
-    browser_.images.setEntries(listReferenceImages(runDirectory_, browser_.secondFolder, key,
-                                                   promptsOf(referenceFolder(runDirectory_)),
-                                                   promptsOf(browser_.secondFolder)));
+    browser_.images.setEntries(referenceImages(key));
     browser_.images.select(0);
     listingKey_ = std::move(key);
     BrowsingChange change;
@@ -188,16 +192,28 @@ BrowsingChange Browsing::picturePromptsRead(const Text& folder) {
     const bool listedFrom =
         folder == referenceFolder(runDirectory_) ||
         (secondFolderInUse(browser_.secondFolder) && folder == browser_.secondFolder);
-    if (!listedFrom || !listingKey_) {
+    if (!listedFrom) {
         return {};
     }
-    // The same list again, now with what the pictures carry; the picture
-    // shown stays selected.
+    // The same list again, now with what the pictures carry.
+    return relistImages();
+}
+
+BrowsingChange Browsing::setListedPictures(ListedPictures kinds) {
+    if (kinds == browser_.listedPictures) {
+        return {};
+    }
+    browser_.listedPictures = kinds;
+    return relistImages();
+}
+
+BrowsingChange Browsing::relistImages() {
+    if (!listingKey_) {
+        return {};
+    }
     const Text shown = browser_.images.current();
     const int shownRow = browser_.images.selected();
-    TextArray names = listReferenceImages(runDirectory_, browser_.secondFolder, *listingKey_,
-                                          promptsOf(referenceFolder(runDirectory_)),
-                                          promptsOf(browser_.secondFolder));
+    TextArray names = referenceImages(*listingKey_);
     if (names == browser_.images.entries()) {
         return {};
     }

@@ -101,9 +101,17 @@ public:
     // The caption of the second-folder label; used from the next listing on.
     void setSecondFolder(Text folder) { browser_.secondFolder = std::move(folder); }
 
+    // Which picture files the listings take. A list already made is made
+    // again at once, for the same key, the picture shown kept selected while
+    // it is still listed.
+    BrowsingChange setListedPictures(ListedPictures kinds);
+
 private:
     BrowsingChange setSelectedTag(Text item);
     BrowsingChange listImages(Text key);
+    // The list again for the key it was made for, the picture shown kept selected.
+    BrowsingChange relistImages();
+    TextArray referenceImages(std::string_view key) const;
     const EmbeddedPrompts* promptsOf(const Text& folder) const;
 
     Text runDirectory_;

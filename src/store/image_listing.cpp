@@ -9,6 +9,8 @@ namespace {
 
 constexpr char kReferenceFolderName[] = "\xB2\xCE\xBF\xBC\xCD\xBC"; // 参考图
 constexpr char kSeedMarker[] = " s-";
+constexpr char kPngPattern[] = "*.png";
+constexpr char kPngJpegWebpPattern[] = "*.png;*.jpg;*.jpeg;*.webp";
 
 } // namespace
 
@@ -35,6 +37,10 @@ bool pictureMatches(std::string_view name, std::string_view key, const Text* emb
     }
     return embeddedPrompt != nullptr && !embeddedPrompt->empty() &&
            (findText(*embeddedPrompt, key) != -1 || findText(key, *embeddedPrompt) != -1);
+}
+
+std::string_view picturePattern(ListedPictures kinds) {
+    return kinds == ListedPictures::PngJpegWebp ? kPngJpegWebpPattern : kPngPattern;
 }
 
 Text referenceFolder(std::string_view runDirectory) {
@@ -64,13 +70,14 @@ bool secondFolderInUse(std::string_view caption) {
 
 TextArray listReferenceImages(std::string_view runDirectory, std::string_view secondFolder,
                               std::string_view key, const EmbeddedPrompts* referencePrompts,
-                              const EmbeddedPrompts* secondPrompts) {
+                              const EmbeddedPrompts* secondPrompts, ListedPictures kinds) {
     TextArray names;
     FileSearch search;
-    folderPass(joinTexts(referenceFolder(runDirectory), kPathSeparator, "*.png"), key, search,
+    const std::string_view pattern = picturePattern(kinds);
+    folderPass(joinTexts(referenceFolder(runDirectory), kPathSeparator, pattern), key, search,
                names, referencePrompts);
     if (secondFolderInUse(secondFolder)) {
-        folderPass(joinTexts(secondFolder, kPathSeparator, "*.png"), key, search, names,
+        folderPass(joinTexts(secondFolder, kPathSeparator, pattern), key, search, names,
                    secondPrompts);
     }
     closeSearch(search);

@@ -26,6 +26,16 @@ using EmbeddedPrompts = std::unordered_map<Text, Text>;
 // contains the key or the key contains that prompt.
 bool pictureMatches(std::string_view name, std::string_view key, const Text* embeddedPrompt);
 
+// Which picture files the listings take from a folder: PNG alone, as image
+// generators save them by default, or JPEG and WebP too, which they can save
+// as well.
+enum class ListedPictures { Png, PngJpegWebp };
+
+// The findFile pattern of those files ("*.png", or several kinds in one
+// pattern, so that a folder is enumerated once, in its own order); letter
+// case is not told apart.
+std::string_view picturePattern(ListedPictures kinds);
+
 // runDirectory + "/参考图".
 Text referenceFolder(std::string_view runDirectory);
 
@@ -41,7 +51,8 @@ bool secondFolderInUse(std::string_view caption);
 TextArray listReferenceImages(std::string_view runDirectory, std::string_view secondFolder,
                               std::string_view key,
                               const EmbeddedPrompts* referencePrompts = nullptr,
-                              const EmbeddedPrompts* secondPrompts = nullptr);
+                              const EmbeddedPrompts* secondPrompts = nullptr,
+                              ListedPictures kinds = ListedPictures::Png);
 
 // Where a listed name is shown from: the reference folder when the file is
 // there, whichever pass listed it, else the second folder.

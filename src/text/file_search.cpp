@@ -37,9 +37,7 @@ bool isAsciiWithoutWildcards(std::string_view text) {
     return true;
 }
 
-} // namespace
-
-bool wildcardMatches(std::string_view pattern, std::string_view name) {
+bool oneWildcardMatches(std::string_view pattern, std::string_view name) {
     // "*.png" and its like: every name of a listing is tested, so the common
     // pattern of one star before an ASCII suffix is a plain suffix test.
     if (!pattern.empty() && pattern.front() == '*' && isAsciiWithoutWildcards(pattern.substr(1))) {
@@ -93,6 +91,23 @@ bool wildcardMatches(std::string_view pattern, std::string_view name) {
         ++p;
     }
     return p == pattern.size();
+}
+
+} // namespace
+
+bool wildcardMatches(std::string_view pattern, std::string_view name) {
+    // Alternatives as the file dialogs write them ("*.png;*.jpg"), so that one
+    // enumeration of a folder takes several kinds of file in its own order.
+    for (std::size_t start = 0;;) {
+        const std::size_t end = pattern.find(';', start);
+        if (oneWildcardMatches(pattern.substr(start, end - start), name)) {
+            return true;
+        }
+        if (end == std::string_view::npos) {
+            return false;
+        }
+        start = end + 1;
+    }
 }
 
 struct FileSearch::State {

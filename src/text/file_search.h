@@ -40,7 +40,9 @@ void closeSearch(FileSearch& search);
 TextArray findFilesUnordered(std::string_view pattern);
 
 // Whether name matches pattern: "*" any run of characters, "?" one character,
-// ASCII letters without regard to case. Both are UTF-8; characters are code points.
+// ASCII letters without regard to case; a pattern of alternatives separated
+// by ";" ("*.png;*.jpg") matches what any one of them matches. Both are UTF-8;
+// characters are code points.
 bool wildcardMatches(std::string_view pattern, std::string_view name);
 
 } // namespace dedidore

@@ -282,24 +282,33 @@ TEST_F(PictureIndexTest, AFolderThatIsNotThereKeepsWhatWasRead) {
     EXPECT_FALSE(index->refreshFolder(dir.file("never")));
 }
 
-TEST_F(PictureIndexTest, IndexesTheFilesTheListingLists) {
-    for (const char* name : {"a.png", "b.PNG", "c.jpg", "d.png.bak", "e.Png", ".png"}) {
+TEST_F(PictureIndexTest, IndexesEveryFileTheListingCanList) {
+    for (const char* name : {"a.png", "b.PNG", "c.jpg", "d.png.bak", "e.Png", ".png", "f.JPEG",
+                             "g.webp", "h.gif", "i.jpe"}) {
         putFile(picture(name), webUi(name));
     }
     makeFolder(picture("folder.png"));
+    makeFolder(picture("folder.webp"));
     auto index = openIndex();
     ASSERT_NE(index, nullptr);
     index->refreshFolder(folder);
 
-    TextArray listed;
-    FileSearch search;
-    folderPass(folder + kPathSeparator + "*.png", "", search, listed);
     std::set<Text> indexed;
     for (const auto& [name, prompt] : index->prompts(folder)) {
         indexed.insert(name);
     }
-    EXPECT_EQ(indexed, std::set<Text>(listed.begin(), listed.end()));
-    EXPECT_EQ(indexed.size(), 4u);
+    // Whichever kinds the user lists: a change of that choice finds them indexed.
+    for (const ListedPictures kinds : {ListedPictures::Png, ListedPictures::PngJpegWebp}) {
+        TextArray listed;
+        FileSearch search;
+        folderPass(folder + kPathSeparator + std::string(picturePattern(kinds)), "", search,
+                   listed);
+        for (const Text& name : listed) {
+            EXPECT_TRUE(indexed.contains(name)) << name;
+        }
+    }
+    EXPECT_EQ(indexed,
+              (std::set<Text>{"a.png", "b.PNG", "c.jpg", "e.Png", ".png", "f.JPEG", "g.webp"}));
 }
 
 TEST_F(PictureIndexTest, AStopFlagAlreadySetReadsNothing) {

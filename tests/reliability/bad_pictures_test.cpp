@@ -1,5 +1,6 @@
 // Broken pictures in a picture box: truncated, corrupt, empty, claiming a
-// huge size, an animation with a bad frame, a PCX whose runs stop short.
+// huge size, an animation with a bad frame, a PCX whose runs stop short, a
+// WebP cut off or claiming a huge canvas.
 // The box shows its background and memory stays bounded.
 #include <QTest>
 #include <cstdio>
@@ -44,6 +45,21 @@ std::string busyJpeg() {
             row[i] = static_cast<unsigned char>((i * 7919 + y * 104729) % 251);
         }
     });
+}
+
+QImage busyImage(int width, int height) {
+    QImage image(width, height, QImage::Format_ARGB32);
+    for (int y = 0; y < height; ++y) {
+        for (int x = 0; x < width; ++x) {
+            const int v = (x * 7919 + y * 104729) % 251;
+            image.setPixel(x, y, qRgba(v, 255 - v, v / 2, 255));
+        }
+    }
+    return image;
+}
+
+std::string busyWebp() {
+    return test::writeWebp(busyImage(64, 64), false, 80);
 }
 
 std::string firstHalf(const std::string& bytes) {
@@ -129,6 +145,17 @@ const BadPicture kBadPictures[] = {
     {"IconPointingPastItsEnd",
      [] {
          return "\0\0\1\0\1\0\x10\x10\0\0\1\0\x20\0\0\4\0\0\0\0\1\0"s;
+     }},
+    {"TruncatedWebp",
+     [] {
+         return firstHalf(busyWebp());
+     }},
+    {"WebpAnimationDeclaringTheLargestCanvas",
+     [] {
+         // The largest canvas the format can state: 2^24 a side.
+         return test::withWebpCanvas(
+             test::animatedWebp({busyImage(16, 16), busyImage(16, 16).mirrored()}), 1 << 24,
+             1 << 24);
      }},
     {"PcxWithAShortRun",
      [] {

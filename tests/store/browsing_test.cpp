@@ -379,6 +379,41 @@ TEST_F(BrowsingTest, KeptPictureOfTwoOfTheSameNameIsTheOneAtOrAfterItsPlace) {
     EXPECT_GE(state().images.selected(), 1) << "not the reference folder's";
 }
 
+TEST_F(BrowsingTest, ChangingTheListedKindsRelistsAtOnceKeepingThePictureShown) {
+    image(reference, u8"cat a.webp");
+    image(reference, u8"cat b.png");
+    image(reference, u8"cat c.JPG");
+    image(second, u8"cat d.jpeg");
+    browsing.setSecondFolder(second);
+    EXPECT_EQ(browsing.setListedPictures(ListedPictures::PngJpegWebp), BrowsingChange{})
+        << "nothing listed yet";
+    EXPECT_EQ(browsing.setListedPictures(ListedPictures::Png), BrowsingChange{});
+
+    browsing.listImagesForTagSet("cat");
+    ASSERT_EQ(state().images.entries(), TextArray{"cat b.png"});
+
+    BrowsingChange change = browsing.setListedPictures(ListedPictures::PngJpegWebp);
+    EXPECT_EQ(change, changeOf(kNone, kNone, kNone, kRefilled, false))
+        << "the same picture: not shown again, so an edited prompt stays";
+    EXPECT_EQ(state().images.entries(),
+              (TextArray{"cat a.webp", "cat b.png", "cat c.JPG", "cat d.jpeg"}));
+    EXPECT_EQ(state().images.current(), "cat b.png");
+    EXPECT_EQ(browsing.setListedPictures(ListedPictures::PngJpegWebp), BrowsingChange{})
+        << "no change of kinds";
+
+    browsing.pickImage(3);
+    change = browsing.setListedPictures(ListedPictures::Png);
+    EXPECT_EQ(change, changeOf(kNone, kNone, kNone, kRefilled, true))
+        << "the JPEG shown is no longer listed: the first entry is shown";
+    EXPECT_EQ(state().images.entries(), TextArray{"cat b.png"});
+    EXPECT_EQ(state().images.selected(), 0);
+
+    // Later listings take the kinds chosen.
+    browsing.setListedPictures(ListedPictures::PngJpegWebp);
+    browsing.listImagesForTagSet("cat c");
+    EXPECT_EQ(state().images.entries(), TextArray{"cat c.JPG"});
+}
+
 class ShowPlaceTest : public BrowsingTest {
 protected:
     void SetUp() override {

@@ -189,6 +189,71 @@ TEST_F(ListingTest, WildcardsInANameOrFolderAreNoPattern) {
     }
 }
 
+TEST_F(ListingTest, JpegAndWebpPicturesAreListedOnlyWhenAskedFor) {
+    struct Case {
+        std::u8string name;
+        bool asPng, asAllKinds; // listed for the key "cat" with each choice
+    };
+    const Case cases[] = {
+        {u8"cat 1.png", true, true},
+        {u8"cat 2.PNG", true, true},
+        {u8"cat 3.jpg", false, true},
+        {u8"cat 4.JPG", false, true},
+        {u8"cat 5.jpeg", false, true},
+        {u8"cat 6.JpEg", false, true},
+        {u8"cat 7.webp", false, true},
+        {u8"cat 8.WEBP", false, true},
+        {u8"猫 cat.webp", false, true},
+        {u8".webp", false, true}, // an empty prompt, in every key
+        {u8"dog.webp", false, false},
+        {u8"cat 9.jpe", false, false},
+        {u8"cat 10.gif", false, false},
+        {u8"cat 11.bmp", false, false},
+        {u8"cat 12.webp.txt", false, false},
+        {u8"cat 13.jpg.part", false, false},
+        {u8"cat 14.png.webp", false, true},
+        {u8"cat 15", false, false},
+    };
+    for (const Case& c : cases) {
+        image(reference, c.name);
+    }
+    makeFolder(reference + kPathSeparator + gbk(u8"cat folder.webp"));
+    makeFolder(reference + kPathSeparator + gbk(u8"cat folder.jpg"));
+    for (const ListedPictures kinds : {ListedPictures::Png, ListedPictures::PngJpegWebp}) {
+        const bool all = kinds == ListedPictures::PngJpegWebp;
+        const TextArray names =
+            listReferenceImages(dir.path(), gbk(u8"无"), "cat", nullptr, nullptr, kinds);
+        for (const Case& c : cases) {
+            const bool listed = std::find(names.begin(), names.end(), gbk(c.name)) != names.end();
+            EXPECT_EQ(listed, all ? c.asAllKinds : c.asPng)
+                << std::string(c.name.begin(), c.name.end()) << (all ? " (all kinds)" : " (PNG)");
+        }
+        EXPECT_EQ(std::count(names.begin(), names.end(), gbk(u8"cat 1.png")), 1)
+            << "one enumeration, not one per kind";
+    }
+}
+
+TEST_F(ListingTest, EveryKindComesInTheFolderOrderAndTheSecondFolderAfter) {
+#ifdef _WIN32
+    GTEST_SKIP() << "the order of a Windows folder is its file system's own";
+#endif
+    // Made in an order of their own; the folder's order interleaves the kinds.
+    const TextArray inReference = {"a.webp", "b.png", "c.JPG", "d.jpeg", "e.PNG"};
+    for (const std::size_t i : {3u, 0u, 4u, 1u, 2u}) {
+        putFile(reference + kPathSeparator + inReference[i], "");
+    }
+    image(second, u8"a.png");
+    image(second, u8"b.webp");
+    TextArray expected = inReference;
+    expected.insert(expected.end(), {"a.png", "b.webp"});
+    EXPECT_EQ(
+        listReferenceImages(dir.path(), second, "", nullptr, nullptr, ListedPictures::PngJpegWebp),
+        expected)
+        << "an empty key lists them all";
+    EXPECT_EQ(listReferenceImages(dir.path(), second, ""), (TextArray{"b.png", "e.PNG", "a.png"}))
+        << "PNG alone unless asked";
+}
+
 TEST_F(ListingTest, EmptyKeyListsEverythingAndAMissingReferenceFolderNothing) {
     image(reference, u8".png");
     image(reference, u8"x s-1.png");

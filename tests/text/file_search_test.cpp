@@ -53,6 +53,38 @@ TEST(WildcardMatches, StarQuestionMarkAndAsciiCase) {
     }
 }
 
+TEST(WildcardMatches, AlternativesSeparatedBySemicolons) {
+    struct Case {
+        std::string pattern, name;
+        bool expected;
+    };
+    const std::string pictures = "*.png;*.jpg;*.jpeg;*.webp";
+    const Case cases[] = {
+        {pictures, "a.png", true},
+        {pictures, "a.JPG", true},
+        {pictures, "a.Jpeg", true},
+        {pictures, "a.WEBP", true},
+        {pictures, ".webp", true},
+        {pictures, "a.jpe", false},
+        {pictures, "a.webp.txt", false},
+        {pictures, "a.gif", false},
+        {pictures, "png", false},
+        {pictures, "a.png;b", false}, // a ";" in a name is no separator
+        {"*.png;", "a.png", true},
+        {"*.png;", "", true}, // an empty alternative matches the empty name only
+        {"*.png;", "a.gif", false},
+        {";", "", true},
+        {"a?;b*", "ax", true},
+        {"a?;b*", "bxyz", true},
+        {"a?;b*", "axy", false},
+        {"\xE5\xAD\x98*;?.ini", "\xE5\xAD\x98\xE6\xA1\xA3", true},
+        {"\xE5\xAD\x98*;?.ini", "\xE6\xA1\xA3.ini", true},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(wildcardMatches(c.pattern, c.name), c.expected) << c.pattern << " ~ " << c.name;
+    }
+}
+
 TEST(FindFile, ListsMatchingFilesOrFolders) {
     TempFolder dir;
     putFile(dir.file("a.ini"), "");
@@ -90,6 +122,31 @@ TEST(FindFile, DeliversNamesInTheOrderWindowsListsThem) {
     FileSearch search;
     for (Text name = findFile(dir.file("*.png"), SearchFilter::Files, search); !name.empty();
          name = findFile("", SearchFilter::Files, search)) {
+        delivered.push_back(name);
+    }
+    EXPECT_EQ(delivered, expected);
+}
+
+TEST(FindFile, AlternativesAreOneEnumerationInTheFolderOrder) {
+#ifdef _WIN32
+    GTEST_SKIP() << "holds names that differ only in case, which a Windows folder cannot; "
+                    "windows_files_test.cpp checks the order there";
+#endif
+    // Each kind is not a pass of its own: the names of every kind come
+    // interleaved, as the folder orders them.
+    const TextArray expected = {"10.webp", "9.png", "apple.jpeg", "Apple.JPG", "b.PNG", "c.Webp"};
+    TempFolder dir;
+    for (std::size_t i = 0; i < expected.size(); ++i) {
+        putFile(dir.file(expected[(i * 5) % expected.size()]), "");
+    }
+    putFile(dir.file("a.gif"), "");
+    putFile(dir.file("d.jpg.txt"), "");
+    makeFolder(dir.file("e.webp"));
+
+    TextArray delivered;
+    FileSearch search;
+    for (Text name = findFile(dir.file("*.png;*.jpg;*.jpeg;*.webp"), SearchFilter::Files, search);
+         !name.empty(); name = findFile("", SearchFilter::Files, search)) {
         delivered.push_back(name);
     }
     EXPECT_EQ(delivered, expected);

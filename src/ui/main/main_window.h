@@ -80,6 +80,8 @@ public:
     void appendPrompt();
     void changeSecondFolder();
     void openFullScreenViewer();
+    // The picture menu's 也列出JPEG和WebP图片: remembered, and the list made again at once.
+    void setJpegAndWebpListed(bool listed);
 
     // The search over every database (Ctrl+F).
     void openSearch();

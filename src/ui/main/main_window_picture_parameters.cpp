@@ -1,6 +1,7 @@
 // What the picture shown carries inside: the generation parameters an image
 // generator wrote into it, shown as the picture's tooltip and reached through
-// its context menu. The prompt box keeps the file name's prompt.
+// its context menu, which also chooses the kinds of picture listed. The
+// prompt box keeps the file name's prompt.
 #include <QAction>
 #include <QMenu>
 
@@ -57,6 +58,11 @@ void MainWindow::showPictureMenu(const QPoint& globalPos) {
     });
     add(QStringLiteral("添加图中提示词到tag集"), hasPrompt,
         [this, parameters] { setTagSet(withPromptAppended(tagSet(), parameters->prompt)); });
+    menu->addSeparator();
+    QAction* jpegAndWebp = menu->addAction(QStringLiteral("也列出JPEG和WebP图片"));
+    jpegAndWebp->setCheckable(true);
+    jpegAndWebp->setChecked(browser_.listedPictures == ListedPictures::PngJpegWebp);
+    connect(jpegAndWebp, &QAction::toggled, this, &MainWindow::setJpegAndWebpListed);
     menu->popup(globalPos);
 }
 

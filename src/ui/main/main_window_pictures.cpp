@@ -8,6 +8,7 @@
 #include "ui/picture/picture_box.h"
 #include "ui/widgets/clipboard.h"
 #include "ui/widgets/dialogs.h"
+#include "ui/widgets/preferences.h"
 #include "ui/widgets/qt_text.h"
 
 namespace dedidore {
@@ -48,6 +49,12 @@ void MainWindow::replaceTagSet() {
 
 void MainWindow::appendPrompt() {
     setTagSet(joinTexts(tagSet(), ",", prompt()));
+}
+
+void MainWindow::setJpegAndWebpListed(bool listed) {
+    writeJpegAndWebpListed(listed);
+    showChange(
+        browsing_.setListedPictures(listed ? ListedPictures::PngJpegWebp : ListedPictures::Png));
 }
 
 void MainWindow::changeSecondFolder() {

@@ -5,6 +5,7 @@
 #include "text/file_search.h"
 #include "ui/main/main_window.h"
 #include "ui/widgets/dialogs.h"
+#include "ui/widgets/preferences.h"
 #include "ui/widgets/qt_text.h"
 
 namespace dedidore {
@@ -20,6 +21,9 @@ void MainWindow::mainWindowCreated() {
                             MessageStyle::Ok);
     }
     setSecondFolder(SettingsFile(runDirectory_).readSecondFolder());
+    // Before the first listing, which it shapes; nothing is listed yet to redraw.
+    browsing_.setListedPictures(readJpegAndWebpListed() ? ListedPictures::PngJpegWebp
+                                                        : ListedPictures::Png);
     refreshDatabaseList();
     closeSearch(search);
     startPictureIndexing();

@@ -8,6 +8,7 @@
 #include "ui/picture/picture_geometry.h"
 #include "ui/picture/png_decoder.h"
 #include "ui/picture/qt_picture_reader.h"
+#include "ui/picture/webp_decoder.h"
 
 namespace dedidore {
 namespace {
@@ -33,6 +34,8 @@ QImage decodeByFormat(std::string_view bytes, QColor background, QSize targetBox
         return blendOverBackground(readWithQt(bytes, "cur"), background);
     case PictureFormat::Gif:
         return blendOverBackground(readWithQt(bytes, "gif"), background);
+    case PictureFormat::WebP:
+        return decodeWebp(bytes, background);
     case PictureFormat::None:
         break;
     }

@@ -52,6 +52,10 @@ PictureFormat sniffPictureFormat(std::string_view bytes) {
     if (startsWith(bytes, "\x0A\x03\x01\x01"sv)) {
         return PictureFormat::Pcx1;
     }
+    // A RIFF container of any length whose form type is WEBP.
+    if (bytes.size() >= 12 && startsWith(bytes, "RIFF"sv) && bytes.substr(8, 4) == "WEBP"sv) {
+        return PictureFormat::WebP;
+    }
     return PictureFormat::None;
 }
 

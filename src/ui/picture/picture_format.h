@@ -6,10 +6,10 @@
 
 namespace dedidore {
 
-enum class PictureFormat { None, Bmp, Jpeg, Png, Ico, Cur, Gif, Pcx8, Pcx1 };
+enum class PictureFormat { None, Bmp, Jpeg, Png, Ico, Cur, Gif, Pcx8, Pcx1, WebP };
 
 // The signatures are tried in a fixed order and the first match wins; fewer
-// than 6 bytes are never recognised.
+// than 6 bytes are never recognised, and a WebP needs its 12-byte RIFF header.
 PictureFormat sniffPictureFormat(std::string_view bytes);
 
 } // namespace dedidore

@@ -127,23 +127,8 @@ QImage decodePng(std::string_view bytes, QColor background) {
     if (!readPngPixels(reader, image, translucent)) {
         return {};
     }
-    if (!translucent) {
-        return image;
-    }
-    // Blend in place the pixels that are not opaque; the bytes are B, G, R, A.
-    const int red = background.red();
-    const int green = background.green();
-    const int blue = background.blue();
-    for (int y = 0; y < image.height(); ++y) {
-        uchar* pixel = image.scanLine(y);
-        for (int x = 0; x < image.width(); ++x, pixel += 4) {
-            const int alpha = pixel[3];
-            if (alpha != 0xFF) {
-                storeRgb(pixel, qRgb(blendChannel(pixel[2], alpha, red),
-                                     blendChannel(pixel[1], alpha, green),
-                                     blendChannel(pixel[0], alpha, blue)));
-            }
-        }
+    if (translucent) {
+        blendBgraOverBackground(image, background);
     }
     return image;
 }

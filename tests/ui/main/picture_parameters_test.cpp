@@ -134,6 +134,10 @@ TEST_F(PictureParametersTest, APictureWithoutParametersHasNoTooltipAndNoEntries)
     QMenu* menu = openPictureMenu();
     ASSERT_NE(menu, nullptr);
     for (QAction* action : menu->actions()) {
+        // The choice of the kinds of picture listed is no entry of the parameters.
+        if (action->text() == QStringLiteral("也列出JPEG和WebP图片")) {
+            continue;
+        }
         EXPECT_TRUE(action->isSeparator() || !action->isEnabled()) << action->text().toStdString();
     }
     menu->close();

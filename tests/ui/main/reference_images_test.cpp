@@ -3,14 +3,18 @@
 #include <QApplication>
 #include <QBuffer>
 #include <QClipboard>
+#include <QDir>
 #include <QGuiApplication>
 #include <QImage>
+#include <QMenu>
 #include <QTest>
 #include <QTimer>
 #include <cstdio>
 
 #include "main/main_window_fixture.h"
+#include "picture/picture_fixtures.h"
 #include "ui/picture/picture_box.h"
+#include "ui/widgets/preferences.h"
 #include "ui/widgets/screen.h"
 
 namespace dedidore::test {
@@ -184,6 +188,133 @@ TEST_F(ReferenceImagesTest, APictureOfTheSecondFolderIsReadFromThereDespiteAWild
     EXPECT_EQ(prompt(), "what?");
     clickEntry("列表框3", static_cast<int>(names.indexOf("whatX s-1.png")));
     EXPECT_EQ(picture()->picture(), "reference bytes");
+}
+
+QImage filledImage(int width, int height) {
+    QImage image(width, height, QImage::Format_ARGB32);
+    image.fill(Qt::green);
+    return image;
+}
+
+// Pictures of every kind a generator saves, some not matching the tag.
+class JpegAndWebpListingTest : public ReferenceImagesTest {
+protected:
+    std::string webp = test::writeWebp(filledImage(12, 8), true);
+    std::string jpeg = encodedPicture("JPG", 30, 10);
+
+    void SetUp() override {
+        ReferenceImagesTest::SetUp();
+        image(reference, u8"cat a.webp", webp);
+        image(reference, u8"cat b.png", encodedPicture("PNG", 5, 5));
+        image(reference, u8"cat c.JPG", jpeg);
+        image(reference, u8"cat d.jpeg", jpeg);
+        image(reference, u8"cat e.gif");
+        image(reference, u8"dog.webp", webp);
+        image(second, u8"cat f.WEBP", webp);
+        putText(u8"库.ini", u8"[其他]\r\n所有分类=c；\r\n[tag集]\r\nc=cat，猫；\r\n");
+        putFile(pathOf(u8"存档.ini"), gbk(u8"[其他]\r\n第二参考图文件夹=") + second + "\r\n");
+    }
+    // The choice outlives the window, so it must not outlive the test.
+    void TearDown() override { writeJpegAndWebpListed(false); }
+
+    // Starts the window and shows the database of the tag "cat" (the
+    // settings file 存档.ini is listed first, as a database without tags).
+    void startAtCat() {
+        start();
+        auto* databases = control<QComboBox>("组合框1");
+        pickEntry("组合框1", databases->findText(qs(u8"库.ini")));
+        ASSERT_EQ(labelText("标签8"), qs(u8"cat，猫"));
+    }
+
+    // A right-click on the picture, as the user makes it: through the window.
+    QMenu* openPictureMenu() {
+        const QPoint at = picture()->mapTo(window.get(), picture()->rect().center());
+        QTest::mouseClick(window->windowHandle(), Qt::RightButton, {}, at);
+        auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+        EXPECT_NE(menu, nullptr) << "a right-click opens the picture's menu";
+        return menu;
+    }
+    QAction* listingEntry(QMenu* menu) {
+        for (QAction* action : menu->actions()) {
+            if (action->text() == QStringLiteral("也列出JPEG和WebP图片")) {
+                return action;
+            }
+        }
+        ADD_FAILURE() << "no entry 也列出JPEG和WebP图片";
+        return nullptr;
+    }
+    QStringList programFolder() const {
+        return QDir(QString::fromStdString(nativePath(dir.path())))
+            .entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot);
+    }
+};
+
+TEST_F(JpegAndWebpListingTest, TheMenuEntryListsThemInFolderOrderAndIsRemembered) {
+    const QStringList pngOnly = {"cat b.png"};
+    const QStringList everyKind = {"cat a.webp", "cat b.png", "cat c.JPG", "cat d.jpeg",
+                                   "cat f.WEBP"};
+    const QStringList folderBefore = programFolder();
+    startAtCat();
+    EXPECT_EQ(entries("列表框3"), pngOnly) << "off until the user turns it on";
+
+    QMenu* menu = openPictureMenu();
+    ASSERT_NE(menu, nullptr);
+    QAction* entry = listingEntry(menu);
+    ASSERT_NE(entry, nullptr);
+    EXPECT_TRUE(entry->isCheckable());
+    EXPECT_FALSE(entry->isChecked());
+    QTest::mouseClick(menu, Qt::LeftButton, {}, menu->actionGeometry(entry).center());
+    EXPECT_EQ(entries("列表框3"), everyKind) << "listed again at once";
+    EXPECT_EQ(currentEntry("列表框3"), "cat b.png") << "the picture shown stays selected";
+
+    // Shown by content, in the box and full screen.
+    clickEntry("列表框3", 0);
+    EXPECT_EQ(picture()->picture(), webp);
+    EXPECT_EQ(picture()->pictureSize(), QSize(12, 8));
+    EXPECT_EQ(prompt(), "cat a");
+    QSize fullScreen;
+    QTimer::singleShot(0, [&] {
+        QWidget* viewer = QApplication::activeModalWidget();
+        ASSERT_NE(viewer, nullptr);
+        fullScreen = viewer->findChild<PictureBox*>(QStringLiteral("图片框1"))->pictureSize();
+        QTest::keyClick(viewer, Qt::Key_Escape);
+    });
+    QTest::mouseDClick(picture(), Qt::LeftButton);
+    EXPECT_EQ(fullScreen, QSize(12, 8));
+    clickEntry("列表框3", 2);
+    EXPECT_EQ(picture()->pictureSize(), QSize(30, 10));
+
+    // A new window lists them too, and its menu shows the entry on.
+    window.reset();
+    startAtCat();
+    EXPECT_EQ(entries("列表框3"), everyKind);
+    menu = openPictureMenu();
+    ASSERT_NE(menu, nullptr);
+    entry = listingEntry(menu);
+    ASSERT_NE(entry, nullptr);
+    EXPECT_TRUE(entry->isChecked());
+    // Up from the top goes round to the last entry, this one; Enter turns it off.
+    ASSERT_EQ(menu->actions().last(), entry);
+    QTest::keyClick(menu, Qt::Key_Up);
+    QTest::keyClick(menu, Qt::Key_Return);
+    EXPECT_EQ(entries("列表框3"), pngOnly);
+    window.reset();
+    startAtCat();
+    EXPECT_EQ(entries("列表框3"), pngOnly);
+
+    EXPECT_EQ(programFolder(), folderBefore) << "the choice is not kept in the program folder";
+}
+
+TEST_F(JpegAndWebpListingTest, ABrokenWebpShowsNothingAndStepsOn) {
+    image(reference, u8"cat a.webp", webp.substr(0, webp.size() / 2));
+    writeJpegAndWebpListed(true);
+    startAtCat();
+    ASSERT_EQ(currentEntry("列表框3"), "cat a.webp");
+    EXPECT_EQ(picture()->pictureSize(), QSize());
+    EXPECT_EQ(prompt(), "cat a");
+    clickButton("按钮7");
+    EXPECT_EQ(currentEntry("列表框3"), "cat b.png");
+    EXPECT_EQ(picture()->pictureSize(), QSize(5, 5));
 }
 
 } // namespace

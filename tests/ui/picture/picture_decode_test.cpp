@@ -3,6 +3,7 @@
 #include <QImageWriter>
 #include <chrono>
 #include <gtest/gtest.h>
+#include <stdexcept>
 #ifdef __linux__
 #include <sys/resource.h>
 #endif
@@ -15,6 +16,7 @@ namespace dedidore {
 namespace {
 
 using namespace std::string_literals;
+using test::animatedWebp;
 using test::encodeWithQt;
 using test::flatJpeg;
 using test::makeGif;
@@ -23,8 +25,11 @@ using test::pcxPalette;
 using test::pcxRuns;
 using test::PngSpec;
 using test::rgbAt;
+using test::riffChunk;
+using test::webpFile;
 using test::writeJpeg;
 using test::writePng;
+using test::writeWebp;
 
 const QColor kBlue(0, 0, 255);
 const QColor kBlack(0, 0, 0);
@@ -352,6 +357,132 @@ TEST(DecodePcx, OneBitBlackAndWhite) {
                                                    black, white, white}));
 }
 
+// ---- WebP ----
+
+QImage filled(int width, int height, QRgb argb) {
+    QImage image(width, height, QImage::Format_ARGB32);
+    image.fill(QColor::fromRgba(argb));
+    return image;
+}
+
+// Opaque on the right half, clear on the left, for alpha that survives lossy
+// compression exactly (libwebp keeps the alpha plane lossless by default).
+QImage halfClear(int width, int height, QRgb colour) {
+    QImage image = filled(width, height, colour);
+    for (int y = 0; y < height; ++y) {
+        for (int x = 0; x < width / 2; ++x) {
+            image.setPixel(x, y, qRgba(qRed(colour), qGreen(colour), qBlue(colour), 0));
+        }
+    }
+    return image;
+}
+
+QImage fourColours() {
+    QImage image(2, 2, QImage::Format_ARGB32);
+    image.setPixel(0, 0, qRgba(255, 0, 0, 255));
+    image.setPixel(1, 0, qRgba(0, 255, 0, 255));
+    image.setPixel(0, 1, qRgba(255, 0, 0, 128)); // over blue: 128, 0, 127
+    image.setPixel(1, 1, qRgba(10, 20, 30, 0));  // only the background
+    return image;
+}
+
+struct WebpCase {
+    const char* name;
+    std::string (*bytes)();
+    QColor background;
+    QSize size;
+    std::vector<QRgb> expected; // at the points below, in order
+    std::vector<QPoint> points;
+    int tolerance; // per channel: lossy files are close, lossless exact
+};
+
+void PrintTo(const WebpCase& c, std::ostream* out) {
+    *out << c.name;
+}
+
+class DecodeWebp : public ::testing::TestWithParam<WebpCase> {};
+
+TEST_P(DecodeWebp, GivesThePixelsOverTheBackground) {
+    const WebpCase& c = GetParam();
+    QSize natural;
+    const QImage image = decodePicture(c.bytes(), c.background, QSize(1, 1), &natural);
+    ASSERT_EQ(image.size(), c.size);
+    EXPECT_EQ(natural, c.size);
+    ASSERT_EQ(c.points.size(), c.expected.size());
+    for (std::size_t i = 0; i < c.points.size(); ++i) {
+        EXPECT_TRUE(
+            closeTo(rgbAt(image, c.points[i].x(), c.points[i].y()), c.expected[i], c.tolerance))
+            << "at " << c.points[i].x() << "," << c.points[i].y();
+    }
+}
+
+const std::vector<QPoint> kCorners = {{0, 0}, {1, 0}, {0, 1}, {1, 1}};
+const std::vector<QPoint> kHalves = {{1, 4}, {14, 4}};
+
+const WebpCase kWebpCases[] = {
+    {"LosslessExactOverBlue",
+     [] { return writeWebp(fourColours(), true); },
+     kBlue,
+     {2, 2},
+     {qRgb(255, 0, 0), qRgb(0, 255, 0), qRgb(128, 0, 127), qRgb(0, 0, 255)},
+     kCorners,
+     0},
+    {"LosslessExactOverBlack",
+     [] { return writeWebp(fourColours(), true); },
+     kBlack,
+     {2, 2},
+     {qRgb(255, 0, 0), qRgb(0, 255, 0), qRgb(128, 0, 0), qRgb(0, 0, 0)},
+     kCorners,
+     0},
+    {"LossyOpaque",
+     [] { return writeWebp(filled(16, 16, qRgb(200, 40, 90)), false); },
+     kBlue,
+     {16, 16},
+     {qRgb(200, 40, 90), qRgb(200, 40, 90)},
+     kHalves,
+     6},
+    {"LossyWithAlpha",
+     [] { return writeWebp(halfClear(16, 16, qRgb(200, 40, 90)), false); },
+     QColor(9, 8, 7),
+     {16, 16},
+     {qRgb(9, 8, 7), qRgb(200, 40, 90)},
+     kHalves,
+     6},
+    {"AnimatedShowsItsFirstFrame",
+     [] {
+         return animatedWebp({filled(4, 3, qRgb(255, 0, 0)), filled(4, 3, qRgb(0, 255, 0)),
+                              filled(4, 3, qRgb(0, 0, 255))});
+     },
+     kBlack,
+     {4, 3},
+     {qRgb(255, 0, 0), qRgb(255, 0, 0)},
+     {{0, 0}, {3, 2}},
+     0},
+    {"AnimatedFirstFrameOverTheBackground",
+     [] {
+         return animatedWebp({halfClear(4, 2, qRgb(0, 255, 0)), filled(4, 2, qRgb(255, 0, 0))});
+     },
+     QColor(9, 8, 7),
+     {4, 2},
+     {qRgb(9, 8, 7), qRgb(0, 255, 0)},
+     {{0, 1}, {3, 1}},
+     0},
+};
+
+INSTANTIATE_TEST_SUITE_P(Files, DecodeWebp, ::testing::ValuesIn(kWebpCases),
+                         [](const auto& entry) { return std::string(entry.param.name); });
+
+TEST(DecodeWebpByContent, IsRecognisedWhateverTheFileIsCalled) {
+    test::TempFolder dir;
+    const std::string picture = writeWebp(filled(6, 5, qRgb(10, 200, 30)), true);
+    for (const char* name : {"1girl s-1.png", "1girl s-2.jpg", "1girl s-3.webp", "1girl s-4.PNG"}) {
+        test::putFile(dir.file(name), picture);
+        const QImage image = decodePicture(readFile(dir.file(name)), kBlue);
+        ASSERT_EQ(image.size(), QSize(6, 5)) << name;
+        EXPECT_EQ(rgbAt(image, 3, 2), qRgb(10, 200, 30)) << name;
+    }
+}
+
 // ---- Broken, truncated and oversized files ----
 
 std::string validPng() {
@@ -417,6 +548,41 @@ std::string bmpHeaderDeclaring(int width, int height) {
     put32(18, width);
     put32(22, height);
     return bmp;
+}
+
+// Busy content, so that most of the file is compressed picture data.
+std::string noisyWebp(bool lossless) {
+    QImage image(64, 64, QImage::Format_ARGB32);
+    for (int y = 0; y < 64; ++y) {
+        for (int x = 0; x < 64; ++x) {
+            const int v = (x * 7919 + y * 104729) % 251;
+            image.setPixel(x, y, qRgba(v, 255 - v, (v * 3) % 256, 255));
+        }
+    }
+    return writeWebp(image, lossless, 80);
+}
+
+// An animation whose header claims a canvas of 16384 x 16384 (a gigabyte of
+// pixels) around its small frames.
+std::string animatedWebpOnAHugeCanvas() {
+    return test::withWebpCanvas(
+        animatedWebp({filled(4, 4, qRgb(255, 0, 0)), filled(4, 4, qRgb(0, 0, 255))}), 16384, 16384);
+}
+
+// A lossless picture whose header says 16384 x 16384: fourteen bits of each
+// side less one, all set, after the signature byte.
+std::string losslessWebpDeclaringHugeSides() {
+    std::string webp = writeWebp(filled(4, 4, qRgb(1, 2, 3)), true);
+    const std::size_t header = webp.find("VP8L");
+    if (header == std::string::npos) {
+        throw std::runtime_error("a lossless picture without its chunk");
+    }
+    const std::size_t bits = header + 8 + 1;
+    webp[bits] = '\xFF';
+    webp[bits + 1] = '\xFF';
+    webp[bits + 2] = '\xFF';
+    webp[bits + 3] = static_cast<char>((webp[bits + 3] & 0xF0) | 0x0F);
+    return webp;
 }
 
 std::string cut(const std::string& bytes, std::size_t keep) {
@@ -521,6 +687,42 @@ const BrokenCase kBrokenCases[] = {
      [] {
          return withByte(withByte(makeGif(3, 1, kGifPalette, {"\0\1\2"s}), 7, '\xFF'), 9, '\xFF');
      }},
+    {"WebpRiffHeaderOnly",
+     [] {
+         return webpFile("");
+     }},
+    {"WebpEmptyChunk",
+     [] {
+         return webpFile(riffChunk("VP8 ", ""));
+     }},
+    {"WebpOnlyMetadata",
+     [] {
+         return webpFile(riffChunk("EXIF", "MM\0*\0\0\0\x08\0\0"s));
+     }},
+    {"WebpLossyCutInHalf",
+     [] {
+         return cut(noisyWebp(false), noisyWebp(false).size() / 2);
+     }},
+    {"WebpLosslessCutInHalf",
+     [] {
+         return cut(noisyWebp(true), noisyWebp(true).size() / 2);
+     }},
+    {"WebpLossyDataScrambled",
+     [] {
+         std::string webp = noisyWebp(false);
+         for (std::size_t i = 40; i < webp.size(); i += 3) {
+             webp[i] = static_cast<char>(webp[i] ^ 0x5A);
+         }
+         return webp;
+     }},
+    {"WebpAnimatedCutInItsFirstFrame",
+     [] {
+         const std::string webp =
+             animatedWebp({filled(4, 4, qRgb(255, 0, 0)), filled(4, 4, qRgb(0, 255, 0))});
+         return cut(webp, webp.find("ANMF") + 30);
+     }},
+    {"WebpAnimationOnAHugeCanvas", animatedWebpOnAHugeCanvas},
+    {"WebpLosslessDeclaringHugeSides", losslessWebpDeclaringHugeSides},
     {"IcoDirectoryOnly",
      [] {
          return "\0\0\1\0\1\0"s;
@@ -608,6 +810,19 @@ TEST(DecodeBudget, AWellFormedJpegOverThePixelBudgetIsRefusedEvenForASmallBox) {
         width, height, 1, [](int, unsigned char* row) { std::fill_n(row, width, 128); }, 10);
     EXPECT_TRUE(decodePicture(jpeg, kBlue).isNull());
     EXPECT_TRUE(decodePicture(jpeg, kBlue, QSize(100, 100)).isNull());
+}
+
+TEST(DecodeBudget, AWebpOverThePixelBudgetIsRefusedBeforeItsPixelsAreTaken) {
+    // Decoded, the animation's canvas alone would be a gigabyte, cleared
+    // before its first frame is drawn.
+    const long peakBefore = peakResidentKilobytes();
+    for (const std::string& webp :
+         {animatedWebpOnAHugeCanvas(), losslessWebpDeclaringHugeSides()}) {
+        EXPECT_TRUE(decodePicture(webp, kBlue).isNull());
+    }
+    if (peakBefore > 0) {
+        EXPECT_LT(peakResidentKilobytes() - peakBefore, 200'000);
+    }
 }
 
 TEST(DecodeBudget, AProgressiveJpegWithThousandsOfScansIsRefused) {

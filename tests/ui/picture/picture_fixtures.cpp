@@ -5,6 +5,8 @@
 #include <cstdlib>
 #include <jpeglib.h>
 #include <stdexcept>
+#include <webp/encode.h>
+#include <webp/mux.h>
 
 namespace dedidore::test {
 namespace {
@@ -36,6 +38,18 @@ void appendBigEndian32(std::string& out, std::uint32_t value) {
 void appendLittleEndian16(std::string& out, int value) {
     out.push_back(static_cast<char>(value & 0xFF));
     out.push_back(static_cast<char>(value >> 8 & 0xFF));
+}
+
+void appendLittleEndian32(std::string& out, std::uint32_t value) {
+    appendLittleEndian16(out, static_cast<int>(value & 0xFFFF));
+    appendLittleEndian16(out, static_cast<int>(value >> 16));
+}
+
+// ARGB32 is B, G, R, A in memory on the little-endian machines the tests run
+// on: libwebp's BGRA entry points take its rows as they are.
+QImage bgraOf(const QImage& image) {
+    static_assert(Q_BYTE_ORDER == Q_LITTLE_ENDIAN, "ARGB32 pixels are B, G, R, A in memory");
+    return image.convertToFormat(QImage::Format_ARGB32);
 }
 
 } // namespace
@@ -135,6 +149,95 @@ std::string flatJpeg(int width, int height, QRgb colour) {
             row[3 * x + 2] = static_cast<unsigned char>(qBlue(colour));
         }
     });
+}
+
+std::string writeWebp(const QImage& image, bool lossless, float quality) {
+    const QImage pixels = bgraOf(image);
+    std::uint8_t* encoded = nullptr;
+    const std::size_t size =
+        lossless ? WebPEncodeLosslessBGRA(pixels.constBits(), pixels.width(), pixels.height(),
+                                          static_cast<int>(pixels.bytesPerLine()), &encoded)
+                 : WebPEncodeBGRA(pixels.constBits(), pixels.width(), pixels.height(),
+                                  static_cast<int>(pixels.bytesPerLine()), quality, &encoded);
+    if (size == 0) {
+        throw std::runtime_error("writeWebp: bad fixture");
+    }
+    std::string out(reinterpret_cast<const char*>(encoded), size);
+    WebPFree(encoded);
+    return out;
+}
+
+std::string animatedWebp(const std::vector<QImage>& frames, int delay) {
+    const int width = frames.at(0).width();
+    const int height = frames.at(0).height();
+    WebPAnimEncoderOptions options;
+    WebPAnimEncoderOptionsInit(&options);
+    WebPAnimEncoder* encoder = WebPAnimEncoderNew(width, height, &options);
+    WebPConfig config;
+    WebPConfigInit(&config);
+    config.lossless = 1;
+    int timestamp = 0;
+    bool added = encoder != nullptr;
+    for (const QImage& frame : frames) {
+        const QImage pixels = bgraOf(frame);
+        WebPPicture picture;
+        WebPPictureInit(&picture);
+        picture.use_argb = 1;
+        picture.width = width;
+        picture.height = height;
+        added = added &&
+                WebPPictureImportBGRA(&picture, pixels.constBits(),
+                                      static_cast<int>(pixels.bytesPerLine())) != 0 &&
+                WebPAnimEncoderAdd(encoder, &picture, timestamp, &config) != 0;
+        WebPPictureFree(&picture);
+        timestamp += delay;
+    }
+    WebPData data;
+    WebPDataInit(&data);
+    added = added && WebPAnimEncoderAdd(encoder, nullptr, timestamp, nullptr) != 0 &&
+            WebPAnimEncoderAssemble(encoder, &data) != 0;
+    WebPAnimEncoderDelete(encoder);
+    if (!added) {
+        WebPDataClear(&data);
+        throw std::runtime_error("animatedWebp: bad fixture");
+    }
+    std::string out(reinterpret_cast<const char*>(data.bytes), data.size);
+    WebPDataClear(&data);
+    return out;
+}
+
+std::string riffChunk(std::string_view type, std::string_view data) {
+    std::string out(type);
+    appendLittleEndian32(out, static_cast<std::uint32_t>(data.size()));
+    out += data;
+    if (data.size() % 2 != 0) {
+        out.push_back('\0');
+    }
+    return out;
+}
+
+std::string webpFile(std::string_view chunks) {
+    std::string out = "RIFF";
+    appendLittleEndian32(out, static_cast<std::uint32_t>(4 + chunks.size()));
+    out += "WEBP";
+    out += chunks;
+    return out;
+}
+
+std::string withWebpCanvas(std::string webp, int width, int height) {
+    // The RIFF header (12 bytes), "VP8X" and its length (8), its flags (4),
+    // then each side less one in three little-endian bytes.
+    if (webp.compare(12, 4, "VP8X") != 0) {
+        throw std::runtime_error("withWebpCanvas: no extended header");
+    }
+    std::string sides;
+    for (const int side : {width - 1, height - 1}) {
+        for (int shift = 0; shift < 24; shift += 8) {
+            sides.push_back(static_cast<char>(side >> shift & 0xFF));
+        }
+    }
+    webp.replace(24, 6, sides);
+    return webp;
 }
 
 std::string encodeWithQt(const QImage& image, const char* format) {

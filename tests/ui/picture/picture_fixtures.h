@@ -1,6 +1,7 @@
 // Small picture files of every format the picture boxes read, built in
-// memory with the reference encoders (libpng, libjpeg, Qt) or by hand where
-// none is at hand (GIF, PCX), so each test states exactly what it decodes.
+// memory with the reference encoders (libpng, libjpeg, libwebp, Qt) or by
+// hand where none is at hand (GIF, PCX), so each test states exactly what it
+// decodes.
 #pragma once
 
 #include <QImage>
@@ -36,6 +37,21 @@ std::string writeJpeg(int width, int height, int components,
                       int quality = 95, bool progressive = false);
 // A JPEG of one flat RGB colour.
 std::string flatJpeg(int width, int height, QRgb colour);
+
+// A still WebP of the image, its alpha channel kept: lossless, or lossy at
+// quality (0 to 100).
+std::string writeWebp(const QImage& image, bool lossless, float quality = 90);
+// An animated WebP (lossless frames, looping), one frame per image, all of the
+// first one's size, each shown for delay milliseconds.
+std::string animatedWebp(const std::vector<QImage>& frames, int delay = 100);
+// A RIFF chunk: its four-letter type, its length, the data and a pad byte when
+// the length is odd, for hand-built WebP files.
+std::string riffChunk(std::string_view type, std::string_view data);
+// The RIFF header of a WebP holding the given chunks.
+std::string webpFile(std::string_view chunks);
+// The WebP with the canvas size its extended header (VP8X, which every
+// animation has) declares changed, its frames left as they are.
+std::string withWebpCanvas(std::string webp, int width, int height);
 
 // The image written by Qt's own encoder ("BMP", "ICO").
 std::string encodeWithQt(const QImage& image, const char* format);

@@ -51,6 +51,11 @@ const SniffCase kSniffCases[] = {
     {"Pcx1Version3", "\x0A\x03\x01\x01\0\0"s, PictureFormat::Pcx1},
     {"Pcx1Version5", "\x0A\x05\x01\x01\0\0"s, PictureFormat::None},
     {"Pcx4BitsPerPixel", "\x0A\x03\x01\x04\0\0"s, PictureFormat::None},
+    {"WebP", "RIFF\x1a\0\0\0WEBPVP8 "s, PictureFormat::WebP},
+    {"WebPHeaderAlone", "RIFF\0\0\0\0WEBP"s, PictureFormat::WebP},
+    {"WebPElevenBytes", "RIFF\0\0\0\0WEB"s, PictureFormat::None},
+    {"RiffOfAnotherKind", "RIFF\x24\0\0\0WAVEfmt "s, PictureFormat::None},
+    {"WebPWrongCase", "riff\0\0\0\0WEBP"s, PictureFormat::None},
     {"Text", "hello world", PictureFormat::None},
 };
 

@@ -1,5 +1,6 @@
 // GoogleTest's main with the QApplication that widget tests need.
 #include <QApplication>
+#include <QSettings>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
@@ -12,6 +13,10 @@ int main(int argc, char** argv) {
     // not the user's.
     const QTemporaryDir cache;
     qputenv("XDG_CACHE_HOME", cache.path().toUtf8());
+    // So are the preferences the windows remember.
+    const QTemporaryDir configuration;
+    qputenv("XDG_CONFIG_HOME", configuration.path().toUtf8());
+    QSettings::setPath(QSettings::IniFormat, QSettings::UserScope, configuration.path());
     ::testing::InitGoogleTest(&argc, argv);
     QApplication app(argc, argv);
     dedidore::setUpApplication(app);
