@@ -747,7 +747,7 @@ std::optional<GenerationParameters> PictureIndex::parameters(std::string_view fo
     }
     const std::int64_t source = run.integer(1);
     if (run.integer(0) == 0 || source < 0 ||
-        source > static_cast<int>(GenerationParameters::Source::Civitai)) {
+        source > static_cast<int>(GenerationParameters::Source::TensorArt)) {
         return std::nullopt;
     }
     GenerationParameters parameters;
