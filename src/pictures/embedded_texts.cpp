@@ -120,7 +120,7 @@ enum class PngStop { ImageData, End };
 
 // The chunks from at on, up to the first IDAT (stop ImageData) or up to IEND
 // (stop End: after the image data, with only the chunk headers read, and at
-// most kMaxChunksAfterImageData of them). The offset of the IDAT it stopped
+// most kMaxChunksAmongImageData of them). The offset of the IDAT it stopped
 // at, or 0.
 std::uint64_t walkPng(ByteSource& source, std::uint64_t at, PngStop stop, EmbeddedTexts& texts) {
     Slot slots[] = {{"parameters", &texts.parameters},
@@ -132,7 +132,7 @@ std::uint64_t walkPng(ByteSource& source, std::uint64_t at, PngStop stop, Embedd
                     {"Dream", &texts.dream},
                     {"generation_data", &texts.generationData}};
     std::string header, data;
-    for (std::size_t count = 0; stop == PngStop::ImageData || count < kMaxChunksAfterImageData;
+    for (std::size_t count = 0; stop == PngStop::ImageData || count < kMaxChunksAmongImageData;
          ++count) {
         if (!(stop == PngStop::ImageData ? source.read(at, 8, header)
                                          : source.readHeader(at, 8, header))) {
@@ -229,7 +229,6 @@ std::uint32_t littleEndianNumber(std::string_view bytes) {
 // An EXIF chunk holds more than its texts (a thumbnail, camera data), but
 // not this much.
 constexpr std::size_t kMaxExifChunk = 4 * kMaxEmbeddedText;
-constexpr std::size_t kMaxRiffChunks = 100000; // an animation's frames are chunks
 
 // The chunks of a WebP's RIFF container, up to the end its header gives:
 // the first EXIF and the first XMP chunk. The image data (VP8, VP8L, or an
@@ -243,7 +242,7 @@ void walkWebp(ByteSource& source, EmbeddedTexts& texts) {
     const std::uint64_t end = 8 + std::uint64_t{littleEndianNumber(header)};
     bool exifSeen = false, xmpSeen = false;
     std::uint64_t at = 12;
-    for (std::size_t count = 0; count < kMaxRiffChunks && at + 8 <= end; ++count) {
+    for (std::size_t count = 0; count < kMaxChunksAmongImageData && at + 8 <= end; ++count) {
         if (!source.readHeader(at, 8, header)) {
             return;
         }

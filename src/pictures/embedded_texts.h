@@ -73,12 +73,16 @@ struct EmbeddedTexts {
 
 EmbeddedTexts readEmbeddedTexts(ByteSource& source);
 
+// The most chunks walked among a picture's image data: a PNG's after its
+// first IDAT, a WebP's (an animation's frames are chunks). A walk that goes
+// on longer ends there, with what it found before.
+inline constexpr std::size_t kMaxChunksAmongImageData = 100000;
+
 // The text chunks a PNG carries after its image data (some programs write
 // them there), from its first IDAT chunk at imageDataAt up to IEND. Only the
 // chunk headers are read on the way, never the image data; a walk of more
-// than kMaxChunksAfterImageData chunks, or one that runs off the file, ends
+// than kMaxChunksAmongImageData chunks, or one that runs off the file, ends
 // there.
-inline constexpr std::size_t kMaxChunksAfterImageData = 100000;
 EmbeddedTexts readTextsAfterImageData(ByteSource& source, std::uint64_t imageDataAt);
 
 // Bytes that are valid UTF-8 are taken as UTF-8, anything else as Latin-1:

@@ -236,7 +236,8 @@ std::optional<GenerationParameters> fromDream(std::string_view utf8) {
     for (const std::string_view word : words(switches)) {
         if (isSwitch(word)) {
             flush();
-            std::string_view name = word.substr(word.find_first_not_of('-'));
+            // "--" alone gives no name, and no field.
+            std::string_view name = word.substr(std::min(word.find_first_not_of('-'), word.size()));
             for (const auto& [letter, longName] : kNames) {
                 name = name == letter ? longName : name;
             }
