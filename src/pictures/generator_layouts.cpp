@@ -160,7 +160,8 @@ std::optional<GenerationParameters> fromSdMetadata(std::string_view json) {
 // The command line that made the picture: the prompt in double quotes, then
 // switches, some of them with more than one value ("-U 4 0.95").
 
-// A switch is a word that starts with "-" and a letter; "-1" is a value.
+// A switch is a word that starts with "-" and a letter, or with "--"; "-1"
+// is a value.
 bool isSwitch(std::string_view word) {
     const auto letter = [](char c) {
         return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
@@ -237,11 +238,11 @@ std::optional<GenerationParameters> fromDream(std::string_view utf8) {
         if (isSwitch(word)) {
             flush();
             // "--" alone gives no name, and no field.
-            std::string_view name = word.substr(std::min(word.find_first_not_of('-'), word.size()));
-            for (const auto& [letter, longName] : kNames) {
-                name = name == letter ? longName : name;
-            }
-            key = name;
+            const std::string_view name =
+                word.substr(std::min(word.find_first_not_of('-'), word.size()));
+            const auto known = std::find_if(std::begin(kNames), std::end(kNames),
+                                            [&](const auto& pair) { return pair.first == name; });
+            key = known == std::end(kNames) ? name : known->second;
             value.clear();
             inSwitch = true;
         } else if (inSwitch) {

@@ -265,7 +265,7 @@ TEST(Webp, ExifAndXmpChunks) {
         {"XMP: exif:UserComment with character references",
          webp({xmpUserComment(kEscapedParameters)}), kWebUi},
         {"XMP: exif:UserComment as an attribute",
-         webp({xmpChunk(" exif:UserComment=\"" + kEscapedParameters + "\"/>")}), kWebUi},
+         webp({xmpChunk(" exif:UserComment=\"" + kEscapedParameters + "\">")}), kWebUi},
         {"XMP: the named entities",
          webp({xmpUserComment(
              "&lt;lora:x:1&gt; &amp; &quot;cat&quot;&#xA;Steps: 1, Seed: 2, Size: 1x1")}),
