@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "pictures/exif_user_comment.h"
+#include "pictures/xmp_texts.h"
 
 #define ZLIB_CONST
 #include <zlib.h>
@@ -115,21 +116,39 @@ struct Slot {
     bool seen = false;
 };
 
-void walkPng(ByteSource& source, EmbeddedTexts& texts) {
+enum class PngStop { ImageData, End };
+
+// The chunks from at on, up to the first IDAT (stop ImageData) or up to IEND
+// (stop End: after the image data, with only the chunk headers read, and at
+// most kMaxChunksAmongImageData of them). The offset of the IDAT it stopped
+// at, or 0.
+std::uint64_t walkPng(ByteSource& source, std::uint64_t at, PngStop stop, EmbeddedTexts& texts) {
     Slot slots[] = {{"parameters", &texts.parameters},
                     {"Description", &texts.description},
                     {"Comment", &texts.comment},
-                    {"prompt", &texts.prompt}};
+                    {"prompt", &texts.prompt},
+                    {"invokeai_metadata", &texts.invokeAiMetadata},
+                    {"sd-metadata", &texts.sdMetadata},
+                    {"Dream", &texts.dream},
+                    {"generation_data", &texts.generationData}};
     std::string header, data;
-    for (std::uint64_t at = kPngSignature.size(); source.read(at, 8, header);) {
+    for (std::size_t count = 0; stop == PngStop::ImageData || count < kMaxChunksAmongImageData;
+         ++count) {
+        if (!(stop == PngStop::ImageData ? source.read(at, 8, header)
+                                         : source.readHeader(at, 8, header))) {
+            return 0;
+        }
         const std::uint32_t length = bigEndianNumber(std::string_view(header).substr(0, 4));
         const std::string_view type = std::string_view(header).substr(4, 4);
-        if (length > 0x7FFFFFFFu || type == "IDAT" || type == "IEND") {
-            return; // the image data, or a length no PNG may have
+        if (length > 0x7FFFFFFFu || type == "IEND") {
+            return 0; // the end, or a length no PNG may have
+        }
+        if (type == "IDAT" && stop == PngStop::ImageData) {
+            return at;
         }
         if (type == "tEXt" || type == "zTXt" || type == "iTXt") {
             if (!source.read(at + 8, std::min<std::size_t>(length, kKeywordRoom), data)) {
-                return;
+                return 0;
             }
             const std::string_view keyword = std::string_view(data).substr(0, data.find('\0'));
             const auto slot = std::find_if(std::begin(slots), std::end(slots),
@@ -138,7 +157,7 @@ void walkPng(ByteSource& source, EmbeddedTexts& texts) {
                 slot->seen = true;
                 if (length <= kMaxTextChunk) {
                     if (!source.read(at + 8, length, data)) {
-                        return;
+                        return 0;
                     }
                     *slot->text = chunkText(type, data);
                 }
@@ -146,6 +165,7 @@ void walkPng(ByteSource& source, EmbeddedTexts& texts) {
         }
         at += 12 + std::uint64_t{length};
     }
+    return 0;
 }
 
 void walkJpeg(ByteSource& source, EmbeddedTexts& texts) {
@@ -189,10 +209,65 @@ void walkJpeg(ByteSource& source, EmbeddedTexts& texts) {
                 }
             } else if (std::string_view(data).substr(0, kExifHeader.size()) == kExifHeader) {
                 exifSeen = true; // XMP and others share APP1
-                texts.userComment = exifUserComment(data);
+                ExifTexts exif = exifTexts(data);
+                texts.userComment = std::move(exif.userComment);
+                texts.exifGraph = std::move(exif.graph);
             }
         }
         at = start + size;
+    }
+}
+
+std::uint32_t littleEndianNumber(std::string_view bytes) {
+    std::uint32_t value = 0;
+    for (auto c = bytes.rbegin(); c != bytes.rend(); ++c) {
+        value = (value << 8) | static_cast<unsigned char>(*c);
+    }
+    return value;
+}
+
+// An EXIF chunk holds more than its texts (a thumbnail, camera data), but
+// not this much.
+constexpr std::size_t kMaxExifChunk = 4 * kMaxEmbeddedText;
+
+// The chunks of a WebP's RIFF container, up to the end its header gives:
+// the first EXIF and the first XMP chunk. The image data (VP8, VP8L, or an
+// animation's frames) comes before them and is stepped over by the chunk
+// sizes, reading only the chunk headers.
+void walkWebp(ByteSource& source, EmbeddedTexts& texts) {
+    std::string header, data;
+    if (!source.read(4, 4, header)) {
+        return;
+    }
+    const std::uint64_t end = 8 + std::uint64_t{littleEndianNumber(header)};
+    bool exifSeen = false, xmpSeen = false;
+    std::uint64_t at = 12;
+    for (std::size_t count = 0; count < kMaxChunksAmongImageData && at + 8 <= end; ++count) {
+        if (!source.readHeader(at, 8, header)) {
+            return;
+        }
+        const std::string_view type = std::string_view(header).substr(0, 4);
+        const std::uint32_t size = littleEndianNumber(std::string_view(header).substr(4, 4));
+        const std::uint64_t start = at + 8;
+        if (size > end - start) {
+            return; // a chunk beyond the container's end
+        }
+        if (type == "EXIF" && !exifSeen) {
+            exifSeen = true;
+            if (size <= kMaxExifChunk && source.read(start, size, data)) {
+                ExifTexts exif = exifTexts(data);
+                texts.userComment = std::move(exif.userComment);
+                texts.exifGraph = std::move(exif.graph);
+            }
+        } else if (type == "XMP " && !xmpSeen) {
+            xmpSeen = true;
+            if (size <= kMaxTextChunk && source.read(start, size, data)) {
+                XmpTexts xmp = xmpTexts(utf8FromLatin1OrUtf8(data));
+                texts.xmpUserComment = std::move(xmp.userComment);
+                texts.xmpDescription = std::move(xmp.description);
+            }
+        }
+        at = start + size + (size & 1); // odd sizes are padded to even
     }
 }
 
@@ -244,6 +319,10 @@ Container containerOf(std::string_view firstBytes) {
     if (firstBytes.substr(0, 2) == "\xFF\xD8") {
         return Container::Jpeg;
     }
+    if (firstBytes.size() >= 12 && firstBytes.substr(0, 4) == "RIFF" &&
+        firstBytes.substr(8, 4) == "WEBP") {
+        return Container::Webp;
+    }
     return Container::None;
 }
 
@@ -251,9 +330,19 @@ EmbeddedTexts readEmbeddedTexts(ByteSource& source) {
     EmbeddedTexts texts;
     std::string start;
     if (source.read(0, kPngSignature.size(), start) && containerOf(start) == Container::Png) {
-        walkPng(source, texts);
+        texts.imageDataAt = walkPng(source, kPngSignature.size(), PngStop::ImageData, texts);
     } else if (source.read(0, 2, start) && containerOf(start) == Container::Jpeg) {
         walkJpeg(source, texts);
+    } else if (source.read(0, 12, start) && containerOf(start) == Container::Webp) {
+        walkWebp(source, texts);
+    }
+    return texts;
+}
+
+EmbeddedTexts readTextsAfterImageData(ByteSource& source, std::uint64_t imageDataAt) {
+    EmbeddedTexts texts;
+    if (imageDataAt != 0) {
+        walkPng(source, imageDataAt, PngStop::End, texts);
     }
     return texts;
 }

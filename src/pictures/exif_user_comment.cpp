@@ -10,6 +10,8 @@ namespace {
 
 constexpr std::uint16_t kExifIfdPointer = 0x8769;
 constexpr std::uint16_t kUserComment = 0x9286;
+// IFD0's texts that ComfyUI's savers fill with "prompt:{...}" and "workflow:{...}".
+constexpr std::uint16_t kGraphTags[] = {0x010E, 0x010F, 0x0110};
 
 // Reads of a TIFF structure in its own byte order; every read is bounded.
 class Tiff {
@@ -45,6 +47,19 @@ public:
             }
         }
         return std::nullopt;
+    }
+
+    // The value of an entry of one-byte elements (BYTE, ASCII, UNDEFINED):
+    // in the entry itself when it fits in four bytes, else where it points.
+    std::optional<std::string_view> oneByteValue(std::uint64_t entryAt) const {
+        const auto type = u16(entryAt + 2);
+        const auto count = u32(entryAt + 4);
+        if (!type || !count || (*type != 1 && *type != 2 && *type != 7)) {
+            return std::nullopt;
+        }
+        const auto at = *count <= 4 ? std::optional<std::uint64_t>(entryAt + 8)
+                                    : std::optional<std::uint64_t>(u32(entryAt + 8));
+        return at ? bytes(*at, *count) : std::nullopt;
     }
 
 private:
@@ -134,47 +149,14 @@ std::string_view untilZero(std::string_view text) {
     return text.substr(0, text.find('\0'));
 }
 
-} // namespace
-
-std::optional<std::string> exifUserComment(std::string_view app1) {
-    constexpr std::string_view kExifHeader("Exif\0\0", 6);
-    if (app1.substr(0, kExifHeader.size()) != kExifHeader) {
-        return std::nullopt;
-    }
-    const std::string_view tiffBytes = app1.substr(kExifHeader.size());
-    const std::string_view order = tiffBytes.substr(0, 2);
-    if (order != "MM" && order != "II") {
-        return std::nullopt;
-    }
-    const Tiff tiff(tiffBytes, order == "MM");
-    const auto firstIfd = tiff.u32(4);
-    if (tiff.u16(2) != 42u || !firstIfd) {
-        return std::nullopt;
-    }
-    const auto pointer = tiff.entry(*firstIfd, kExifIfdPointer);
-    const auto exifIfd = pointer ? tiff.u32(*pointer + 8) : std::nullopt;
-    const auto comment = exifIfd ? tiff.entry(*exifIfd, kUserComment) : std::nullopt;
-    if (!comment) {
-        return std::nullopt;
-    }
-    // The type should be UNDEFINED; any type of one-byte elements is read.
-    const auto type = tiff.u16(*comment + 2);
-    const auto count = tiff.u32(*comment + 4);
-    if (!type || !count || (*type != 1 && *type != 2 && *type != 7)) {
-        return std::nullopt;
-    }
-    const auto at = *count <= 4 ? std::optional<std::uint64_t>(*comment + 8)
-                                : std::optional<std::uint64_t>(tiff.u32(*comment + 8));
-    const auto value = at ? tiff.bytes(*at, *count) : std::nullopt;
-    if (!value) {
-        return std::nullopt;
-    }
-    // Eight bytes name the character set. A value without them (some
-    // programs leave them out) is taken as text of its own.
-    const std::string_view charset = value->substr(0, 8);
-    const std::string_view text = value->size() >= 8 ? value->substr(8) : std::string_view();
+// A UserComment's value: eight bytes naming the character set, then the text.
+std::optional<std::string> userCommentText(std::string_view value, bool tiffBigEndian) {
+    // A value without them (some programs leave them out) is taken as text
+    // of its own.
+    const std::string_view charset = value.substr(0, 8);
+    const std::string_view text = value.size() >= 8 ? value.substr(8) : std::string_view();
     if (charset == std::string_view("UNICODE\0", 8)) {
-        return utf8FromUtf16(text, tiff.bigEndian());
+        return utf8FromUtf16(text, tiffBigEndian);
     }
     if (charset == std::string_view("ASCII\0\0\0", 8) ||
         charset == std::string_view("\0\0\0\0\0\0\0\0", 8)) {
@@ -183,7 +165,64 @@ std::optional<std::string> exifUserComment(std::string_view app1) {
     if (charset == std::string_view("JIS\0\0\0\0\0", 8)) {
         return std::nullopt;
     }
-    return utf8FromLatin1OrUtf8(untilZero(*value));
+    return utf8FromLatin1OrUtf8(untilZero(value));
+}
+
+// "prompt:" in any case, blanks, then the graph; nullopt for any other text.
+std::optional<std::string> graphText(std::string_view value) {
+    constexpr std::string_view kPrefix = "prompt:";
+    value = untilZero(value);
+    if (value.size() < kPrefix.size()) {
+        return std::nullopt;
+    }
+    for (std::size_t i = 0; i < kPrefix.size(); ++i) {
+        const char c = value[i];
+        if ((c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c) != kPrefix[i]) {
+            return std::nullopt;
+        }
+    }
+    value.remove_prefix(kPrefix.size());
+    while (!value.empty() && (value.front() == ' ' || value.front() == '\t')) {
+        value.remove_prefix(1);
+    }
+    return utf8FromLatin1OrUtf8(value);
+}
+
+} // namespace
+
+ExifTexts exifTexts(std::string_view tiffBytes) {
+    constexpr std::string_view kExifHeader("Exif\0\0", 6);
+    if (tiffBytes.starts_with(kExifHeader)) {
+        tiffBytes.remove_prefix(kExifHeader.size());
+    }
+    ExifTexts texts;
+    const std::string_view order = tiffBytes.substr(0, 2);
+    if (order != "MM" && order != "II") {
+        return texts;
+    }
+    const Tiff tiff(tiffBytes, order == "MM");
+    const auto firstIfd = tiff.u32(4);
+    if (tiff.u16(2) != 42u || !firstIfd) {
+        return texts;
+    }
+    const auto pointer = tiff.entry(*firstIfd, kExifIfdPointer);
+    const auto exifIfd = pointer ? tiff.u32(*pointer + 8) : std::nullopt;
+    auto comment = exifIfd ? tiff.entry(*exifIfd, kUserComment) : std::nullopt;
+    if (!comment) {
+        comment = tiff.entry(*firstIfd, kUserComment);
+    }
+    // The type should be UNDEFINED; any type of one-byte elements is read.
+    if (const auto value = comment ? tiff.oneByteValue(*comment) : std::nullopt) {
+        texts.userComment = userCommentText(*value, tiff.bigEndian());
+    }
+    for (const std::uint16_t tag : kGraphTags) {
+        const auto entry = tiff.entry(*firstIfd, tag);
+        const auto value = entry ? tiff.oneByteValue(*entry) : std::nullopt;
+        if (value && (texts.graph = graphText(*value))) {
+            break;
+        }
+    }
+    return texts;
 }
 
 } // namespace dedidore::pictures

@@ -9,6 +9,7 @@
 #include <unordered_set>
 
 #include "pictures/embedded_texts.h"
+#include "pictures/generator_layouts.h"
 #include "pictures/json_values.h"
 #include "text/encoding.h"
 
@@ -875,8 +876,8 @@ bool saysNoPrompt(const GenerationParameters& parameters) {
 }
 
 // The web UIs' own text first: a picture made by one and then passed through
-// another program keeps it, and it is the most complete. A JPEG carries only
-// that format.
+// another program keeps it, and it is the most complete. A JPEG or a WebP
+// carries that format, or a ComfyUI graph.
 std::optional<GenerationParameters> fromTexts(const pictures::EmbeddedTexts& texts) {
     std::optional<GenerationParameters> found;
     if (texts.parameters) {
@@ -889,6 +890,10 @@ std::optional<GenerationParameters> fromTexts(const pictures::EmbeddedTexts& tex
             found = std::move(graph);
         }
     }
+    // A generator's own chunk over a graph it also wrote (TensorArt's).
+    if (!found) {
+        found = pictures::fromGeneratorChunks(texts);
+    }
     if (!found && texts.comment) {
         found = fromNovelAi(texts.description, *texts.comment);
     }
@@ -897,6 +902,17 @@ std::optional<GenerationParameters> fromTexts(const pictures::EmbeddedTexts& tex
     }
     if (!found && texts.userComment) {
         found = fromWebUiOrJson(*texts.userComment, false);
+    }
+    if (!found && texts.exifGraph) {
+        found = fromComfyUi(*texts.exifGraph);
+    }
+    if (!found && texts.xmpUserComment) {
+        found = fromWebUiOrJson(*texts.xmpUserComment, false);
+    }
+    // A description is where a photo's caption goes: only a text with the
+    // settings line is taken from it.
+    if (!found && texts.xmpDescription) {
+        found = fromWebUiOrJson(*texts.xmpDescription, true);
     }
     // A comment segment is where any program may say anything ("CREATOR:
     // gd-jpeg"), so only a text with the settings line is taken from it.
@@ -927,6 +943,16 @@ public:
         }
         out.assign(window_ + (offset - windowStart_), length);
         return true;
+    }
+
+    // Between chunks of image data the window would be filled with pixels
+    // for the sake of a few bytes.
+    bool readHeader(std::uint64_t offset, std::size_t length, std::string& out) override {
+        if (within(offset, length)) {
+            out.assign(window_ + (offset - windowStart_), length);
+            return true;
+        }
+        return readAt(offset, length, out);
     }
 
 private:
@@ -960,21 +986,33 @@ private:
     std::uint64_t windowStart_ = 0;
 };
 
+// The texts ahead of the image data, and only when they give nothing, a
+// PNG's after it.
+std::optional<GenerationParameters> fromSource(pictures::ByteSource& source) {
+    const pictures::EmbeddedTexts texts = pictures::readEmbeddedTexts(source);
+    std::optional<GenerationParameters> found = fromTexts(texts);
+    if (!found && texts.imageDataAt != 0) {
+        found = fromTexts(pictures::readTextsAfterImageData(source, texts.imageDataAt));
+    }
+    return found;
+}
+
 } // namespace
 
 std::optional<GenerationParameters> readGenerationParameters(std::string_view bytes) {
     pictures::MemorySource source(bytes);
-    return fromTexts(pictures::readEmbeddedTexts(source));
+    return fromSource(source);
 }
 
 std::optional<GenerationParameters> readGenerationParameters(OpenedFile& file) {
     FileSource source(file);
     std::string start;
-    // Shorter than a PNG signature: a JPEG of a few bytes holds nothing either.
-    if (!source.read(0, 8, start) || pictures::containerOf(start) == pictures::Container::None) {
+    // Shorter than a WebP's RIFF header: a PNG or a JPEG of a few bytes holds
+    // nothing either.
+    if (!source.read(0, 12, start) || pictures::containerOf(start) == pictures::Container::None) {
         return std::nullopt;
     }
-    return fromTexts(pictures::readEmbeddedTexts(source));
+    return fromSource(source);
 }
 
 std::optional<GenerationParameters> readGenerationParametersOfFile(std::string_view path) {

@@ -1,11 +1,15 @@
 // The generation parameters image generators write into their pictures: the
 // prompt, the negative prompt and fields such as steps, sampler, seed, size
-// and model, read from the file's bytes (PNG text chunks, JPEG EXIF
-// UserComment) in the formats of the AUTOMATIC1111-style web UIs
-// ("parameters"), NovelAI ("Description" + "Comment"), ComfyUI ("prompt"),
-// and the JSON that Fooocus ("parameters"), SwarmUI and Civitai (the JPEG's
-// UserComment) write; JSON of no known layout is never taken as a prompt.
-// Texts are GBK (GB18030), as everywhere in the program.
+// and model, read from the file's bytes (PNG text chunks, also after the
+// image data; the EXIF UserComment of a JPEG or a WebP, in the Exif IFD or
+// IFD0; a WebP's XMP) in the formats of the AUTOMATIC1111-style web UIs
+// ("parameters"), NovelAI ("Description" + "Comment"), ComfyUI ("prompt", or
+// "prompt:" and the graph in an EXIF text of IFD0), InvokeAI
+// ("invokeai_metadata", "sd-metadata", "Dream"), TensorArt
+// ("generation_data", over its rewritten graph), and the JSON that Fooocus
+// ("parameters"), SwarmUI and Civitai (the JPEG's UserComment) write; JSON of
+// no known layout is never taken as a prompt. Texts are GBK (GB18030), as
+// everywhere in the program.
 #pragma once
 
 #include <optional>
@@ -23,7 +27,7 @@ namespace dedidore {
 // the Comment.
 struct GenerationParameters {
     // Stored in the picture index by number: new ones go at the end.
-    enum class Source { WebUi, NovelAi, ComfyUi, Fooocus, SwarmUi, Civitai };
+    enum class Source { WebUi, NovelAi, ComfyUi, Fooocus, SwarmUi, Civitai, InvokeAi, TensorArt };
     Source source = Source::WebUi;
     Text raw;            // the whole text as the generator wrote it
     Text prompt;         // the positive prompt; may be empty
@@ -33,14 +37,17 @@ struct GenerationParameters {
     std::vector<std::pair<Text, Text>> fields;
 };
 
-// From a whole picture file's bytes, recognised by content (PNG or JPEG);
-// nullopt when it carries none or they cannot be read. Bounded: a text over
-// 1 MB, a compressed chunk that inflates beyond that, broken JSON or a cut
-// file give nullopt, never a crash or a long stall.
+// From a whole picture file's bytes, recognised by content (PNG, JPEG or
+// WebP); nullopt when it carries none or they cannot be read. Bounded: a
+// text over 1 MB, a compressed chunk that inflates beyond that, broken JSON,
+// a cut file or a chunk walk beyond its limits give nullopt, never a crash
+// or a long stall.
 std::optional<GenerationParameters> readGenerationParameters(std::string_view bytes);
 
 // The same from a file, reading only what precedes the image data (a PNG up
-// to its first IDAT chunk, a JPEG up to its first SOS marker).
+// to its first IDAT chunk, a JPEG up to its first SOS marker), and the chunk
+// headers beyond it: a PNG's after its image data when nothing was found
+// before, a WebP's up to its EXIF and XMP chunks.
 std::optional<GenerationParameters> readGenerationParametersOfFile(std::string_view path);
 std::optional<GenerationParameters> readGenerationParameters(OpenedFile& file);
 

@@ -25,7 +25,7 @@ namespace {
 // Raised whenever the tables change or the reader learns to read more from a
 // picture: a file of another version is rebuilt, since its rows would be
 // wrong, and unchanged pictures would never be read again to put them right.
-constexpr int kSchemaVersion = 2;
+constexpr int kSchemaVersion = 3;
 // Written into a file found damaged while in use, so the next open rebuilds it.
 constexpr int kDamagedVersion = -1;
 // Rows per transaction: few enough commits to be cheap, and a pass that is
@@ -750,7 +750,7 @@ std::optional<GenerationParameters> PictureIndex::parameters(std::string_view fo
     }
     const std::int64_t source = run.integer(1);
     if (run.integer(0) == 0 || source < 0 ||
-        source > static_cast<int>(GenerationParameters::Source::Civitai)) {
+        source > static_cast<int>(GenerationParameters::Source::TensorArt)) {
         return std::nullopt;
     }
     GenerationParameters parameters;

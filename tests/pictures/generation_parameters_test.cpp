@@ -1,5 +1,8 @@
 // Generation parameters read from PNG and JPEG bytes the tests build
 // themselves: PNG chunks with their checksums, JPEGs with an EXIF segment.
+// The layouts of InvokeAI and TensorArt, and what lies after a PNG's image
+// data, in IFD0 or in a WebP, are tested in generator_layouts_test.cpp and
+// picture_containers_test.cpp.
 #include "pictures/generation_parameters.h"
 
 #include <gtest/gtest.h>
@@ -7,6 +10,7 @@
 #include <string>
 
 #include "support/gbk_literal.h"
+#include "support/picture_bytes.h"
 #include "support/png_chunks.h"
 #include "support/temp_folder.h"
 
@@ -15,13 +19,18 @@ namespace {
 
 using test::bigEndian;
 using test::deflated;
+using test::exifSegment;
+using test::exifTiff;
 using test::gbk;
 using test::iTXt;
+using test::jpeg;
 using test::png;
 using test::pngChunk;
 using test::pngEnd;
 using test::pngStart;
+using test::segment;
 using test::tEXt;
+using test::unicodeComment;
 using test::zTXt;
 using Fields = std::vector<std::pair<Text, Text>>;
 using Source = GenerationParameters::Source;
@@ -34,61 +43,6 @@ std::string chunkClaiming(std::uint32_t length, std::string_view type) {
 }
 
 const std::string kZero(1, '\0');
-
-// --- JPEG bytes -------------------------------------------------------------
-
-std::string number(std::uint32_t value, int bytes, bool bigEndianOrder) {
-    std::string out = bigEndian(value, bytes);
-    return bigEndianOrder ? out : std::string(out.rbegin(), out.rend());
-}
-
-// A TIFF structure: IFD0 holding only the Exif IFD pointer, and the Exif IFD
-// holding only the UserComment.
-std::string exifTiff(std::string_view userComment, bool bigEndianOrder) {
-    const auto n = [&](std::uint32_t value, int bytes) {
-        return number(value, bytes, bigEndianOrder);
-    };
-    const std::uint32_t exifIfd = 8 + 18, value = exifIfd + 18;
-    std::string tiff = std::string(bigEndianOrder ? "MM" : "II") + n(42, 2) + n(8, 4);
-    tiff += n(1, 2) + n(0x8769, 2) + n(4, 2) + n(1, 4) + n(exifIfd, 4) + n(0, 4);
-    tiff += n(1, 2) + n(0x9286, 2) + n(7, 2) + n(static_cast<std::uint32_t>(userComment.size()), 4);
-    if (userComment.size() <= 4) {
-        tiff += std::string(userComment) + std::string(4 - userComment.size(), '\0') + n(0, 4);
-    } else {
-        tiff += n(value, 4) + n(0, 4) + std::string(userComment);
-    }
-    return tiff;
-}
-
-std::string segment(char marker, std::string_view payload) {
-    return std::string("\xFF") + marker +
-           bigEndian(static_cast<std::uint32_t>(payload.size() + 2), 2) + std::string(payload);
-}
-
-std::string exifSegment(std::string_view userComment, bool bigEndianOrder) {
-    return segment('\xE1', std::string("Exif\0\0", 6) + exifTiff(userComment, bigEndianOrder));
-}
-
-std::string jpeg(std::initializer_list<std::string> segments) {
-    std::string out = "\xFF\xD8";
-    for (const auto& s : segments) {
-        out += s;
-    }
-    // A start of scan and a few bytes of image data.
-    return out + segment('\xDA', std::string("\x01\x01\x00\x00\x3F\x00", 6)) + "\x12\x34\xFF\xD9";
-}
-
-std::string utf16(std::u16string_view text, bool bigEndianOrder) {
-    std::string out;
-    for (const char16_t unit : text) {
-        out += number(unit, 2, bigEndianOrder);
-    }
-    return out;
-}
-
-std::string unicodeComment(std::u16string_view text, bool bigEndianOrder) {
-    return std::string("UNICODE\0", 8) + utf16(text, bigEndianOrder);
-}
 
 // --- Expectations -----------------------------------------------------------
 
@@ -260,9 +214,6 @@ TEST(PngTextChunks, UnreadableChunksGiveNothing) {
          png({pngChunk("zTXt", "parameters" + kZero + "\1" + deflated(kParameters))}), false},
         {"no zero byte after the keyword", png({pngChunk("tEXt", "parameters")}), false},
         {"an iTXt without its language fields", png({pngChunk("iTXt", "parameters" + kZero)}),
-         false},
-        {"after the image data",
-         pngStart() + pngChunk("IDAT", "") + tEXt("parameters", kParameters) + pngChunk("IEND", ""),
          false},
         {"after a chunk claiming 4 GB",
          pngStart() + chunkClaiming(0xFFFFFFF0u, "zzZz") + tEXt("parameters", kParameters), false},

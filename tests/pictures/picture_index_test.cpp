@@ -187,6 +187,9 @@ TEST_F(PictureIndexTest, ParametersComeBackExactlyAsTheReaderReadThem) {
         {"comfyui.png",
          png({{"prompt",
                R"({"3": {"class_type": "CLIPTextEncode", "inputs": {"text": "a cat"}}})"}})},
+        // The last sources: the index keeps each by its number.
+        {"invokeai.png", png({{"Dream", R"("a cat [lowres]" -s 50 -S 7)"}})},
+        {"tensorart.png", png({{"generation_data", R"({"prompt": "a cat", "steps": 25})"}})},
         {"not-a-png.png", "GIF89a"},
         {"empty.png", ""},
     };
