@@ -52,7 +52,7 @@ TEST(InvokeAi, MetadataGivesItsPromptsAndEverySettingAsAField) {
               (Fields{{"generation_mode", "sdxl_txt2img"},
                       {"width", "1024"},
                       {"seed", "3293022630"},
-                      {"cfg_scale", "8.0"},
+                      {"cfg_scale", "8"},
                       {"model", R"({"model_name":"juggernautXL","base_model":"sdxl"})"},
                       {"positive_style_prompt", ""}}));
     EXPECT_EQ(found->raw, kInvokeAiMetadata);
