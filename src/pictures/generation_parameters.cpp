@@ -8,6 +8,7 @@
 
 #include "pictures/embedded_texts.h"
 #include "pictures/json_values.h"
+#include "pictures/stealth_parameters.h"
 #include "text/encoding.h"
 
 namespace dedidore {
@@ -558,6 +559,36 @@ std::optional<GenerationParameters> fromTexts(const pictures::EmbeddedTexts& tex
     return found;
 }
 
+// The web UI's stealth extension hides its own text in the alpha channel;
+// NovelAI hides its chunks there as one JSON object of them.
+std::optional<GenerationParameters> fromHiddenText(std::string_view utf8) {
+    if (trimmed(utf8).starts_with('{')) {
+        const auto chunks = pictures::parseJson(trimmed(utf8));
+        const JsonValue* comment = chunks ? chunks->member("Comment") : nullptr;
+        if (comment && comment->kind == JsonValue::Kind::String) {
+            const JsonValue* description = chunks->member("Description");
+            return fromNovelAi(description && description->kind == JsonValue::Kind::String
+                                   ? std::optional<std::string>(description->text)
+                                   : std::nullopt,
+                               comment->text);
+        }
+    }
+    return fromWebUiOrJson(utf8, false);
+}
+
+// Hidden bits are looked for only when the texts say nothing: they need the
+// picture decoded, and a picture saved with both carries the same text twice.
+std::optional<GenerationParameters> fromTextsOrHidden(const pictures::EmbeddedTexts& texts,
+                                                      pictures::ByteSource& source) {
+    std::optional<GenerationParameters> found = fromTexts(texts);
+    if (!found) {
+        if (const std::optional<std::string> hidden = pictures::readStealthText(source)) {
+            found = fromHiddenText(*hidden);
+        }
+    }
+    return found;
+}
+
 // The file read in windows of 64 KB, moved as the walk asks for bytes
 // elsewhere: the chunks it skips (the colour profile, private chunks) are
 // never read. The first window usually holds every text: one read a file.
@@ -616,7 +647,7 @@ private:
 
 std::optional<GenerationParameters> readGenerationParameters(std::string_view bytes) {
     pictures::MemorySource source(bytes);
-    return fromTexts(pictures::readEmbeddedTexts(source));
+    return fromTextsOrHidden(pictures::readEmbeddedTexts(source), source);
 }
 
 std::optional<GenerationParameters> readGenerationParameters(OpenedFile& file) {
@@ -626,7 +657,7 @@ std::optional<GenerationParameters> readGenerationParameters(OpenedFile& file) {
     if (!source.read(0, 8, start) || pictures::containerOf(start) == pictures::Container::None) {
         return std::nullopt;
     }
-    return fromTexts(pictures::readEmbeddedTexts(source));
+    return fromTextsOrHidden(pictures::readEmbeddedTexts(source), source);
 }
 
 std::optional<GenerationParameters> readGenerationParametersOfFile(std::string_view path) {

@@ -5,6 +5,8 @@
 // ("parameters"), NovelAI ("Description" + "Comment"), ComfyUI ("prompt"),
 // and the JSON that Fooocus ("parameters"), SwarmUI and Civitai (the JPEG's
 // UserComment) write; JSON of no known layout is never taken as a prompt.
+// A PNG with an alpha channel and no text may hide the web UI's text (or
+// NovelAI's) in the alpha values' lowest bits.
 // Texts are GBK (GB18030), as everywhere in the program.
 #pragma once
 
@@ -40,7 +42,9 @@ struct GenerationParameters {
 std::optional<GenerationParameters> readGenerationParameters(std::string_view bytes);
 
 // The same from a file, reading only what precedes the image data (a PNG up
-// to its first IDAT chunk, a JPEG up to its first SOS marker).
+// to its first IDAT chunk, a JPEG up to its first SOS marker), unless a PNG
+// with an alpha channel carries no text: then its image data as far as the
+// text the web UI's stealth extension hides in the alpha channel needs.
 std::optional<GenerationParameters> readGenerationParametersOfFile(std::string_view path);
 std::optional<GenerationParameters> readGenerationParameters(OpenedFile& file);
 
