@@ -22,7 +22,7 @@ void MainWindow::mainWindowCreated() {
     setSecondFolder(SettingsFile(runDirectory_).readSecondFolder());
     refreshDatabaseList();
     closeSearch(search);
-    startPictureIndexing();
+    indexPicturesOnFirstPaint_ = true;
 }
 
 } // namespace dedidore
