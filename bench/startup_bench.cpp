@@ -150,6 +150,7 @@ int measurePeakMemory() {
     // The window's background index of the pictures' parameters reads all
     // 100 000 files once: its whole pass counts as well.
     const bool indexed = QTest::qWaitFor([&] { return !window.pictureIndexingRuns(); }, 120000);
+    QTest::qWait(50); // what it handed over, taken
     rusage afterIndex{};
     ::getrusage(RUSAGE_SELF, &afterIndex);
     std::printf("Peak resident memory, start-up with 100 000 images listed and a 24-megapixel "

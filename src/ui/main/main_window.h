@@ -104,7 +104,8 @@ public:
     void addTags();
     void newDatabase();
 
-    // Whether the pictures' index is being refreshed in the background.
+    // Whether the pictures' index is being refreshed in the background (its
+    // results may still be on their way after).
     bool pictureIndexingRuns() const;
 
     const Text& runDirectory() const { return runDirectory_; }

@@ -78,7 +78,7 @@ void MainWindow::startPictureIndexing() {
 }
 
 bool MainWindow::pictureIndexingRuns() const {
-    return pictureIndexWork_ != nullptr && pictureIndexWork_->isRunning();
+    return pictureIndexWork_ != nullptr && pictureIndexWork_->isWorking();
 }
 
 void MainWindow::paintEvent(QPaintEvent* event) {

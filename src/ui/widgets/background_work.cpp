@@ -67,6 +67,10 @@ void BackgroundWorkBase::start() {
     }
 }
 
+bool BackgroundWorkBase::isWorking() const {
+    return thread_ != nullptr && !thread_->isFinished();
+}
+
 void BackgroundWorkBase::requestStop() {
     stopping_ = true;
     again_ = false;

@@ -35,6 +35,9 @@ public:
     // From the start of a run until the window thread has taken all it
     // handed over.
     bool isRunning() const { return thread_ != nullptr; }
+    // While a run's thread is at work: false once it ended, even before the
+    // window thread has taken what it handed over.
+    bool isWorking() const;
     // Work that nobody waits for (a cache filled ahead of need) runs at the
     // lowest priority, and so do the threads its runs make: it takes only
     // what the window and the user's other programs leave. Other work runs
