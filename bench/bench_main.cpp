@@ -83,6 +83,10 @@ const std::vector<Pair>& pairs() {
          "listing by names and embedded prompts, 100 000 indexed PNGs, vs. by names only", 1.5},
         {"shownParameters", "parameters of the picture shown, vs. its display (1024 × 1536 PNG)",
          0.01},
+        {"stealthIndex",
+         "picture index, 1 000 RGBA PNGs of 1024 × 1536 hiding their parameters in the alpha "
+         "channel, vs. decoding each with libpng",
+         1.3},
     };
     return table;
 }

@@ -45,7 +45,11 @@ struct ListingData {
         window->mainWindowCreated();
         window->show();
         (void)QTest::qWaitForWindowExposed(window.get());
+        // As a user's first listings after start-up meet it: the window's
+        // background index of the 100 000 pictures at work.
+        indexing = QTest::qWaitFor([&] { return window->pictureIndexingRuns(); }, 5000);
     }
+    bool indexing = false;
 };
 
 // Kept until the process ends: windows must not outlive the application object.
@@ -56,9 +60,15 @@ ListingData& data() {
 
 void listingOurs(benchmark::State& state) {
     ListingData& listing = data();
+    const bool indexingBefore = listing.indexing && listing.window->pictureIndexingRuns();
     for (auto _ : state) {
         listing.window->listImagesForTag();
     }
+    // Whether the picture index was at work while this repetition ran.
+    const bool indexingAfter = indexingBefore && listing.window->pictureIndexingRuns();
+    state.SetLabel(indexingAfter    ? "picture index at work throughout"
+                   : indexingBefore ? "picture index at work at first"
+                                    : "picture index idle");
 }
 
 // The bare cost: enumerate both folders, sort each folder's "*.png" names

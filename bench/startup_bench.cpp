@@ -146,9 +146,19 @@ int measurePeakMemory() {
     QTest::qWait(50);
     rusage after{};
     ::getrusage(RUSAGE_SELF, &after);
+    const bool indexing = window.pictureIndexingRuns();
+    // The window's background index of the pictures' parameters reads all
+    // 100 000 files once: its whole pass counts as well.
+    const bool indexed = QTest::qWaitFor([&] { return !window.pictureIndexingRuns(); }, 120000);
+    QTest::qWait(50); // what it handed over, taken
+    rusage afterIndex{};
+    ::getrusage(RUSAGE_SELF, &afterIndex);
     std::printf("Peak resident memory, start-up with 100 000 images listed and a 24-megapixel "
-                "picture shown: %.1f MB (%.1f MB before the window)\n",
-                double(after.ru_maxrss) / 1024.0, double(before.ru_maxrss) / 1024.0);
+                "picture shown: %.1f MB (%.1f MB before the window; the picture index %s); "
+                "%.1f MB until the index's first pass %s\n",
+                double(after.ru_maxrss) / 1024.0, double(before.ru_maxrss) / 1024.0,
+                indexing ? "running" : "not running", double(afterIndex.ru_maxrss) / 1024.0,
+                indexed ? "ended" : "was still running after 2 minutes");
     return 0;
 }
 

@@ -29,10 +29,11 @@ std::uint32_t bigEndianNumber(std::string_view bytes) {
 }
 
 // At most kMaxEmbeddedText bytes, or nothing: a stream that inflates beyond
-// that stops there, so a small chunk cannot make a huge text.
-std::optional<std::string> inflated(std::string_view compressed) {
+// that stops there, so a small chunk cannot make a huge text. windowBits
+// says zlib's format or gzip's, as inflateInit2 takes it.
+std::optional<std::string> inflated(std::string_view compressed, int windowBits = MAX_WBITS) {
     z_stream stream{};
-    if (inflateInit(&stream) != Z_OK) {
+    if (inflateInit2(&stream, windowBits) != Z_OK) {
         return std::nullopt;
     }
     struct End {
@@ -345,6 +346,10 @@ EmbeddedTexts readTextsAfterImageData(ByteSource& source, std::uint64_t imageDat
         walkPng(source, imageDataAt, PngStop::End, texts);
     }
     return texts;
+}
+
+std::optional<std::string> gunzipped(std::string_view compressed) {
+    return inflated(compressed, 16 + MAX_WBITS);
 }
 
 std::string utf8FromLatin1OrUtf8(std::string_view bytes) {

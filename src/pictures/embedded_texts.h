@@ -85,6 +85,9 @@ inline constexpr std::size_t kMaxChunksAmongImageData = 100000;
 // there.
 EmbeddedTexts readTextsAfterImageData(ByteSource& source, std::uint64_t imageDataAt);
 
+// gzip data inflated, within the same bounds as a compressed chunk's text.
+std::optional<std::string> gunzipped(std::string_view compressed);
+
 // Bytes that are valid UTF-8 are taken as UTF-8, anything else as Latin-1:
 // PNG text chunks are Latin-1 by definition, but many programs write UTF-8
 // into them, and Latin-1 text with accented letters is almost never valid

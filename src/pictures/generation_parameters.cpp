@@ -11,6 +11,7 @@
 #include "pictures/embedded_texts.h"
 #include "pictures/generator_layouts.h"
 #include "pictures/json_values.h"
+#include "pictures/stealth_parameters.h"
 #include "text/encoding.h"
 
 namespace dedidore {
@@ -922,6 +923,23 @@ std::optional<GenerationParameters> fromTexts(const pictures::EmbeddedTexts& tex
     return found;
 }
 
+// The web UI's stealth extension hides its own text in the alpha channel;
+// NovelAI hides its chunks there as one JSON object of them.
+std::optional<GenerationParameters> fromHiddenText(std::string_view utf8) {
+    if (trimmed(utf8).starts_with('{')) {
+        const auto chunks = pictures::parseJson(trimmed(utf8));
+        const JsonValue* comment = chunks ? chunks->member("Comment") : nullptr;
+        if (comment && comment->kind == JsonValue::Kind::String) {
+            const JsonValue* description = chunks->member("Description");
+            return fromNovelAi(description && description->kind == JsonValue::Kind::String
+                                   ? std::optional<std::string>(description->text)
+                                   : std::nullopt,
+                               comment->text);
+        }
+    }
+    return fromWebUiOrJson(utf8, false);
+}
+
 // The file read in windows of 64 KB, moved as the walk asks for bytes
 // elsewhere: the chunks it skips (the colour profile, private chunks) are
 // never read. The first window usually holds every text: one read a file.
@@ -986,13 +1004,20 @@ private:
     std::uint64_t windowStart_ = 0;
 };
 
-// The texts ahead of the image data, and only when they give nothing, a
-// PNG's after it.
+// The texts ahead of the image data; only when they give nothing, a PNG's
+// after it; and only when neither gives parameters, the text a PNG may hide
+// in its alpha channel, which costs decoding rows of the picture (a picture
+// saved with both carries the same text twice).
 std::optional<GenerationParameters> fromSource(pictures::ByteSource& source) {
     const pictures::EmbeddedTexts texts = pictures::readEmbeddedTexts(source);
     std::optional<GenerationParameters> found = fromTexts(texts);
     if (!found && texts.imageDataAt != 0) {
         found = fromTexts(pictures::readTextsAfterImageData(source, texts.imageDataAt));
+    }
+    if (!found) {
+        if (const std::optional<std::string> hidden = pictures::readStealthText(source)) {
+            found = fromHiddenText(*hidden);
+        }
     }
     return found;
 }

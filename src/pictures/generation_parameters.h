@@ -8,8 +8,9 @@
 // ("invokeai_metadata", "sd-metadata", "Dream"), TensorArt
 // ("generation_data", over its rewritten graph), and the JSON that Fooocus
 // ("parameters"), SwarmUI and Civitai (the JPEG's UserComment) write; JSON of
-// no known layout is never taken as a prompt. Texts are GBK (GB18030), as
-// everywhere in the program.
+// no known layout is never taken as a prompt. A PNG with an alpha channel and
+// no text may hide the web UI's text (or NovelAI's) in the alpha values'
+// lowest bits. Texts are GBK (GB18030), as everywhere in the program.
 #pragma once
 
 #include <optional>
@@ -47,7 +48,9 @@ std::optional<GenerationParameters> readGenerationParameters(std::string_view by
 // The same from a file, reading only what precedes the image data (a PNG up
 // to its first IDAT chunk, a JPEG up to its first SOS marker), and the chunk
 // headers beyond it: a PNG's after its image data when nothing was found
-// before, a WebP's up to its EXIF and XMP chunks.
+// before, a WebP's up to its EXIF and XMP chunks; and when a PNG with an
+// alpha channel carries no text, its image data as far as the text the web
+// UI's stealth extension hides in the alpha channel needs.
 std::optional<GenerationParameters> readGenerationParametersOfFile(std::string_view path);
 std::optional<GenerationParameters> readGenerationParameters(OpenedFile& file);
 

@@ -288,7 +288,8 @@ struct PictureIndex::Database {
         // a file that a power cut damages is found damaged and made anew, and
         // that costs no more than reading the pictures again.
         if ((result = execute(db(), "PRAGMA journal_mode=WAL")) != SQLITE_OK ||
-            (result = execute(db(), "PRAGMA synchronous=OFF")) != SQLITE_OK) {
+            (result = execute(db(), "PRAGMA synchronous=OFF")) != SQLITE_OK ||
+            (result = execute(db(), "PRAGMA cache_size=-1024")) != SQLITE_OK) {
             return failed(result);
         }
         if (version == 0) {

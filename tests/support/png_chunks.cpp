@@ -38,6 +38,20 @@ std::string deflated(std::string_view bytes) {
     return out;
 }
 
+std::string gzipped(std::string_view bytes) {
+    z_stream stream{};
+    deflateInit2(&stream, 9, Z_DEFLATED, 16 + MAX_WBITS, 8, Z_DEFAULT_STRATEGY);
+    std::string out(deflateBound(&stream, static_cast<uLong>(bytes.size())), '\0');
+    stream.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(bytes.data()));
+    stream.avail_in = static_cast<uInt>(bytes.size());
+    stream.next_out = reinterpret_cast<Bytef*>(out.data());
+    stream.avail_out = static_cast<uInt>(out.size());
+    deflate(&stream, Z_FINISH);
+    out.resize(stream.total_out);
+    deflateEnd(&stream);
+    return out;
+}
+
 std::string tEXt(std::string_view keyword, std::string_view text) {
     std::string data(keyword);
     data += kZero;
@@ -78,6 +92,26 @@ std::string png(std::initializer_list<std::string> chunks) {
         out += chunk;
     }
     return out + pngEnd();
+}
+
+std::string pngOfPixels(std::uint32_t width, std::uint32_t height, int colourType, int bitDepth,
+                        std::string_view samples, std::initializer_list<std::string> chunks) {
+    std::string out("\x89PNG\r\n\x1A\n", 8);
+    out +=
+        pngChunk("IHDR", bigEndian(width, 4) + bigEndian(height, 4) + static_cast<char>(bitDepth) +
+                             static_cast<char>(colourType) + std::string(3, '\0'));
+    for (const std::string& chunk : chunks) {
+        out += chunk;
+    }
+    // Each row behind its filter byte, 0: the samples as they are.
+    const std::size_t rowBytes = height == 0 ? 0 : samples.size() / height;
+    std::string rows;
+    rows.reserve(samples.size() + height);
+    for (std::uint32_t y = 0; y < height; ++y) {
+        rows += '\0';
+        rows += samples.substr(y * rowBytes, rowBytes);
+    }
+    return out + pngChunk("IDAT", deflated(rows)) + pngChunk("IEND", "");
 }
 
 } // namespace dedidore::test

@@ -106,6 +106,10 @@ public:
     void addTags();
     void newDatabase();
 
+    // Whether the pictures' index is being refreshed in the background (its
+    // results may still be on their way after).
+    bool pictureIndexingRuns() const;
+
     const Text& runDirectory() const { return runDirectory_; }
     Text currentDatabase() const;
     Text currentCategory() const;
@@ -113,6 +117,9 @@ public:
     Text selectedTag() const;
     Text secondFolder() const;
     Text tagSet() const;
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
 
 private:
     void buildLayout();
@@ -168,6 +175,9 @@ private:
     // tag index, and refreshing the picture index.
     std::unique_ptr<BackgroundWorkBase> indexWork_;
     std::unique_ptr<BackgroundWorkBase> pictureIndexWork_;
+    // Set as the window is made: the picture index starts after the first
+    // paint, so the list shown at start-up never waits for it.
+    bool indexPicturesOnFirstPaint_ = false;
     std::map<Text, std::shared_ptr<const EmbeddedPrompts>> embeddedPrompts_;
     // What the picture shown carries; shared with an open menu's actions.
     std::shared_ptr<const GenerationParameters> shownParameters_;

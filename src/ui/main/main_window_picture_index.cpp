@@ -2,10 +2,13 @@
 // refreshes it for the reference folder and the second folder, and hands each
 // folder's embedded prompts to the window, which lists by them too. Listing
 // never waits for it; a folder the current list came from is listed again
-// when its prompts arrive, with the same picture kept selected.
+// when its prompts arrive changed, with the same picture kept selected. It
+// starts after the window's first paint, at the lowest priority.
 #include <QDir>
 #include <QStandardPaths>
+#include <QTimer>
 #include <functional>
+#include <utility>
 
 #include "pictures/picture_index.h"
 #include "store/image_listing.h"
@@ -68,8 +71,22 @@ void MainWindow::startPictureIndexing() {
                 };
             },
             [this](FolderPrompts read) { picturePromptsRead(read.folder, read.prompts); });
+        // A cache: nobody waits for it, and listing and display go first.
+        pictureIndexWork_->setLowestPriority();
     }
     pictureIndexWork_->start();
+}
+
+bool MainWindow::pictureIndexingRuns() const {
+    return pictureIndexWork_ != nullptr && pictureIndexWork_->isWorking();
+}
+
+void MainWindow::paintEvent(QPaintEvent* event) {
+    QWidget::paintEvent(event);
+    if (std::exchange(indexPicturesOnFirstPaint_, false)) {
+        // Once this paint is on the screen.
+        QTimer::singleShot(0, this, [this] { startPictureIndexing(); });
+    }
 }
 
 const EmbeddedPrompts* MainWindow::embeddedPrompts(const Text& folder) const {
@@ -79,8 +96,14 @@ const EmbeddedPrompts* MainWindow::embeddedPrompts(const Text& folder) const {
 
 void MainWindow::picturePromptsRead(const Text& folder,
                                     const std::shared_ptr<const EmbeddedPrompts>& prompts) {
+    const EmbeddedPrompts* before = embeddedPrompts(folder);
+    // The same prompts list the same pictures (none are as good as no index):
+    // listing a large folder again would only cost time and memory.
+    const bool same = before == nullptr ? prompts->empty() : *before == *prompts;
     embeddedPrompts_[folder] = prompts;
-    showChange(browsing_.picturePromptsRead(folder));
+    if (!same) {
+        showChange(browsing_.picturePromptsRead(folder));
+    }
 }
 
 } // namespace dedidore

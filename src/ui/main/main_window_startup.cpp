@@ -26,7 +26,7 @@ void MainWindow::mainWindowCreated() {
                                                         : ListedPictures::Png);
     refreshDatabaseList();
     closeSearch(search);
-    startPictureIndexing();
+    indexPicturesOnFirstPaint_ = true;
 }
 
 } // namespace dedidore

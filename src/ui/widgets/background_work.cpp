@@ -3,7 +3,25 @@
 #include <QThread>
 #include <exception>
 
+#ifdef Q_OS_LINUX
+#include <sys/resource.h>
+#include <unistd.h>
+#endif
+
 namespace dedidore {
+
+namespace {
+
+// Qt's priorities change nothing for the ordinary threads of Linux, where
+// the nice value does it: it is per thread there, and the threads a run makes
+// inherit it. On Windows the run's own thread has the priority Qt gives it.
+void lowerThisThreadsPriority() {
+#ifdef Q_OS_LINUX
+    (void)::setpriority(PRIO_PROCESS, static_cast<id_t>(::gettid()), 19);
+#endif
+}
+
+} // namespace
 
 BackgroundWorkBase::BackgroundWorkBase(std::function<Run()> prepare, QObject* parent)
     : QObject(parent), prepare_(std::move(prepare)) {}
@@ -27,7 +45,10 @@ void BackgroundWorkBase::start() {
         return;
     }
     stopping_ = false;
-    thread_.reset(QThread::create([this, run = std::move(run)] {
+    thread_.reset(QThread::create([this, run = std::move(run), lowest = lowest_] {
+        if (lowest) {
+            lowerThisThreadsPriority();
+        }
         try {
             run([this] { return stopping_.load(std::memory_order_relaxed); });
         } catch (const std::exception&) {
@@ -39,11 +60,15 @@ void BackgroundWorkBase::start() {
     // thread after everything the run handed over.
     connect(thread_.get(), &QThread::finished, this, [this] { runEnded(); });
     // Below the window's priority: the window answers first.
-    thread_->start(QThread::LowPriority);
+    thread_->start(lowest_ ? QThread::LowestPriority : QThread::LowPriority);
     if (!thread_->isRunning() && !thread_->isFinished()) {
         // No thread to be had: nothing runs, and the next start tries again.
         thread_.reset();
     }
+}
+
+bool BackgroundWorkBase::isWorking() const {
+    return thread_ != nullptr && !thread_->isFinished();
 }
 
 void BackgroundWorkBase::requestStop() {

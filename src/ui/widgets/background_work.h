@@ -35,6 +35,14 @@ public:
     // From the start of a run until the window thread has taken all it
     // handed over.
     bool isRunning() const { return thread_ != nullptr; }
+    // While a run's thread is at work: false once it ended, even before the
+    // window thread has taken what it handed over.
+    bool isWorking() const;
+    // Work that nobody waits for (a cache filled ahead of need) runs at the
+    // lowest priority, and so do the threads its runs make: it takes only
+    // what the window and the user's other programs leave. Other work runs
+    // just below the window.
+    void setLowestPriority() { lowest_ = true; }
 
 protected:
     // One run, on its own thread; it asks stopRequested often.
@@ -53,6 +61,7 @@ private:
     std::unique_ptr<QThread> thread_;
     std::atomic<bool> stopping_ = false; // read by the run's thread
     bool again_ = false;
+    bool lowest_ = false;
 };
 
 template <typename Result> class BackgroundWork final : public BackgroundWorkBase {

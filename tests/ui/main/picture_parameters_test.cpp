@@ -37,12 +37,16 @@ const QString kParameters = QStringLiteral("1girl, long hair, smile\n"
 class PictureParametersTest : public MainWindowTest {
 protected:
     void SetUp() override {
+        writeFolder();
+        start();
+    }
+
+    void writeFolder() {
         makeFolder(pathOf(u8"参考图"));
         putFile(pathOf(u8"参考图") + "/" + "00012-1234567.png", pngWithParameters(kParameters));
         putFile(pathOf(u8"参考图") + "/" + "long hair plain.png", pngWithParameters({}));
         putText(u8"库.ini",
                 u8"[其他]\r\n所有分类=c；\r\n[tag集]\r\nc=long hair，长发；cat，猫；\r\n");
-        start();
     }
 
     QMenu* openPictureMenu() {
@@ -145,6 +149,27 @@ TEST_F(PictureParametersTest, APictureWithoutParametersHasNoTooltipAndNoEntries)
     // A tag neither name nor prompt holds lists nothing.
     clickEntry("列表框2", static_cast<int>(entries("列表框2").indexOf(qs(u8"cat，猫"))));
     EXPECT_EQ(entries("列表框3"), QStringList());
+}
+
+// The start is left to each test.
+class PictureIndexStartTest : public PictureParametersTest {
+protected:
+    void SetUp() override { writeFolder(); }
+};
+
+TEST_F(PictureIndexStartTest, TheIndexStartsOnlyOnceTheWindowHasBeenPainted) {
+    window = std::make_unique<MainWindow>(dir.path(), dialogs);
+    window->mainWindowCreated();
+    EXPECT_FALSE(window->pictureIndexingRuns()) << "not started with the start-up's listing";
+    for (int i = 0; i < 3; ++i) {
+        QCoreApplication::processEvents();
+    }
+    EXPECT_FALSE(window->pictureIndexingRuns()) << "nor for a window not shown";
+
+    window->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get()));
+    const QStringList listed = listedForTag(u8"long hair，长发");
+    EXPECT_TRUE(listed.contains("00012-1234567.png")) << "listed by its prompt once painted";
 }
 
 } // namespace

@@ -1,6 +1,7 @@
 // The background-work helper with jobs that the test holds at a gate: where
 // results arrive, how starts during a run are folded into one more run, and
-// what a stop and a destruction do to a run that is on.
+// what a stop and a destruction do to a run that is on, and the priority of
+// work nobody waits for.
 #include "ui/widgets/background_work.h"
 
 #include <QCoreApplication>
@@ -14,6 +15,12 @@
 #include <string>
 #include <thread>
 #include <vector>
+
+#ifdef Q_OS_LINUX
+#include <cerrno>
+#include <sys/resource.h>
+#include <unistd.h>
+#endif
 
 namespace dedidore {
 namespace {
@@ -214,6 +221,47 @@ TEST(BackgroundWork, ARunThatFailsOrHasNothingToDoLeavesTheWorkReady) {
     EXPECT_EQ(record.runs, 2);
     EXPECT_EQ(record.taken, std::vector<std::string>({"handed over before it failed", "fine"}));
 }
+
+#ifdef Q_OS_LINUX
+// The nice value of the calling thread (per thread on Linux).
+int niceOfThisThread() {
+    errno = 0;
+    return ::getpriority(PRIO_PROCESS, static_cast<id_t>(::gettid()));
+}
+
+TEST(BackgroundWork, WorkNobodyWaitsForRunsAtTheLowestPriorityAndSoDoTheThreadsItMakes) {
+    const int windowNice = niceOfThisThread();
+    ASSERT_LT(windowNice, 19) << "the tests must run above the lowest priority";
+    struct Case {
+        const char* name;
+        bool lowest;
+        int expected;
+    };
+    const Case cases[] = {
+        {"other work: as the window", false, windowNice},
+        {"lowest", true, 19},
+    };
+    for (const Case& c : cases) {
+        Record record;
+        const auto work = recordingWork(record, [] {
+            return [](const std::function<bool()>&, const Work::HandOver& handOver) {
+                int ofItsThread = 0;
+                std::thread made([&] { ofItsThread = niceOfThisThread(); });
+                made.join();
+                handOver(std::to_string(niceOfThisThread()) + " " + std::to_string(ofItsThread));
+            };
+        });
+        if (c.lowest) {
+            work->setLowestPriority();
+        }
+        work->start();
+        ASSERT_TRUE(waitUntilIdle(*work)) << c.name;
+        const std::string both = std::to_string(c.expected) + " " + std::to_string(c.expected);
+        EXPECT_EQ(record.taken, std::vector<std::string>({both})) << c.name;
+    }
+    EXPECT_EQ(niceOfThisThread(), windowNice) << "the window's thread keeps its priority";
+}
+#endif
 
 } // namespace
 } // namespace dedidore
