@@ -29,12 +29,25 @@ bool nameMatches(std::string_view name, std::string_view key) {
     return findText(name, key) != -1 || findText(key, filePrompt(name)) != -1;
 }
 
-bool pictureMatches(std::string_view name, std::string_view key, const Text* embeddedPrompt) {
+EmbeddedPrompts tagsOfPrompts(const std::unordered_map<Text, Text>& prompts) {
+    EmbeddedPrompts tags;
+    tags.reserve(prompts.size());
+    for (const auto& [name, prompt] : prompts) {
+        SortedTags pictureTags = SortedTags::of(prompt);
+        if (!pictureTags.empty()) {
+            tags.emplace(name, std::move(pictureTags));
+        }
+    }
+    return tags;
+}
+
+bool pictureMatches(std::string_view name, std::string_view key, const SortedTags& keyTags,
+                    const SortedTags* pictureTags) {
     if (nameMatches(name, key)) {
         return true;
     }
-    return embeddedPrompt != nullptr && !embeddedPrompt->empty() &&
-           (findText(*embeddedPrompt, key) != -1 || findText(key, *embeddedPrompt) != -1);
+    // Whole tags: "cat" is no part of "intricate".
+    return pictureTags != nullptr && pictureTags->holdsEvery(keyTags);
 }
 
 Text referenceFolder(std::string_view runDirectory) {
@@ -43,14 +56,18 @@ Text referenceFolder(std::string_view runDirectory) {
 
 void folderPass(std::string_view folderPattern, std::string_view key, FileSearch& search,
                 TextArray& names, const EmbeddedPrompts* prompts) {
+    const SortedTags keyTags = prompts != nullptr ? SortedTags::of(key) : SortedTags();
+    if (keyTags.empty()) {
+        prompts = nullptr; // no prompt holds an empty list of tags: names only
+    }
     for (Text foundName = findFile(folderPattern, SearchFilter::Files, search); !foundName.empty();
          foundName = findFile({}, SearchFilter::Files, search)) {
-        const Text* embedded = nullptr;
+        const SortedTags* embedded = nullptr;
         if (prompts != nullptr) {
             const auto found = prompts->find(foundName);
             embedded = found == prompts->end() ? nullptr : &found->second;
         }
-        if (pictureMatches(foundName, key, embedded)) {
+        if (pictureMatches(foundName, key, keyTags, embedded)) {
             names.push_back(foundName);
         }
     }
