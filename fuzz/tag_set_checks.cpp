@@ -289,12 +289,14 @@ std::string checkPromptTags(std::string_view data) {
     const std::string call = "promptTags(" + quoted(data) + ")";
     std::string written;
     for (const Text& tag : tags) {
-        if (tag.empty() || tag.front() == ' ' || tag.back() == ' ' ||
-            tag.find("  ") != std::string::npos) {
-            return call + " gives the tag " + quoted(tag) + ", blanks not folded";
+        const std::vector<std::string_view> inTag = characters(tag);
+        if (inTag.empty() || inTag.front() == " " || inTag.back() == " ") {
+            return call + " gives the tag " + quoted(tag) + ", blanks not trimmed";
         }
-        for (const std::string_view c : characters(tag)) {
-            if (c.size() == 1 && ((c[0] >= 'A' && c[0] <= 'Z') || c[0] == '_' || c[0] == '\t')) {
+        for (std::size_t i = 0; i < inTag.size(); ++i) {
+            const std::string_view c = inTag[i];
+            if (c.size() == 1 && ((c[0] >= 'A' && c[0] <= 'Z') || c[0] == '_' || c[0] == '\t' ||
+                                  (c[0] == ' ' && inTag[i - 1] == " "))) {
                 return call + " gives the tag " + quoted(tag) + ", not folded";
             }
         }
