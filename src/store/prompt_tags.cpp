@@ -163,6 +163,35 @@ std::size_t weightStart(const std::vector<Unit>& units, std::size_t first, std::
     return at > first && units[at - 1].kind == Kind::Colon ? at - 1 : last;
 }
 
+// NovelAI's weights: "1.5::red hair, blue eyes::" weighs the words between.
+// The end of a "1.5::" that starts the units [first, last), or first.
+std::size_t leadingWeightEnd(const std::vector<Unit>& units, std::size_t first, std::size_t last) {
+    std::size_t at = first;
+    if (at < last && (units[at].single() == '+' || units[at].single() == '-')) {
+        ++at;
+    }
+    bool digit = false;
+    for (; at < last; ++at) {
+        const char c = units[at].single();
+        if (c >= '0' && c <= '9') {
+            digit = true;
+        } else if (c != '.') {
+            break;
+        }
+    }
+    while (at < last && units[at].isBlank()) {
+        ++at;
+    }
+    const bool twoColons =
+        at + 1 < last && units[at].kind == Kind::Colon && units[at + 1].kind == Kind::Colon;
+    return digit && twoColons ? at + 2 : first;
+}
+
+bool endsInTwoColons(const std::vector<Unit>& units, std::size_t first, std::size_t last) {
+    return last - first >= 2 && units[last - 1].kind == Kind::Colon &&
+           units[last - 2].kind == Kind::Colon;
+}
+
 // One tag's units into its normalised text: the brackets around it and its
 // weights off, as long as either is there, then the words with blanks folded.
 Text finishTag(std::vector<Unit>& units) {
@@ -182,6 +211,14 @@ Text finishTag(std::vector<Unit>& units) {
         if (units[first].kind == Kind::Open && units[first].partner == last - 1) {
             ++first;
             --last;
+            continue;
+        }
+        if (const std::size_t words = leadingWeightEnd(units, first, last); words != first) {
+            first = words;
+            continue;
+        }
+        if (endsInTwoColons(units, first, last)) {
+            last -= 2;
             continue;
         }
         const std::size_t weight = weightStart(units, first, last);

@@ -20,7 +20,8 @@ namespace dedidore {
 //   "ganyu \(genshin impact\)" is "ganyu (genshin impact)";
 // - the brackets around a tag and its weight come off, as often as they are
 //   nested: "((x))", "(x:1.2)", "[x]", "{x}", "x:0.5", "((x:1.5):1.2)" are
-//   all "x"; a bracket with no partner in the tag is dropped; a pair inside
+//   all "x", and so are NovelAI's "1.5::x::" and "-0.8::x, y::" ("x" and
+//   "y"); a bracket with no partner in the tag is dropped; a pair inside
 //   the words stays, so "ganyu (genshin impact)" is one tag as it is;
 // - ASCII letters are lower case; blank, tab and "_" are one blank, runs of
 //   them one, none at either end; empty tags are left out.

@@ -36,6 +36,8 @@ TEST(PromptTags, CutsAPromptIntoNormalisedTags) {
         {"nested brackets of every kind",
          u8"((long hair)), [[[cat]]], {{dog}}, ((x:1.5):1.2), ( ( y ) ), {[(v)]}, ((u)):1.1",
          gbkTags({u8"long hair", u8"cat", u8"dog", u8"x", u8"y", u8"v", u8"u"})},
+        {"NovelAI's weights", u8"1.5::red hair, blue eyes::, -0.8::feet::, 2 ::{x}::, ::, 1::",
+         gbkTags({u8"red hair", u8"blue eyes", u8"feet", u8"x"})},
         {"a group is cut at its commas", u8"(red hair, blue eyes:1.2), [a, b], ((c, (d)), e)",
          gbkTags({u8"red hair", u8"blue eyes", u8"a", u8"b", u8"c", u8"d", u8"e"})},
         {"escaped brackets are words",
