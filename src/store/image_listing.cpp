@@ -1,5 +1,8 @@
 #include "store/image_listing.h"
 
+#include <utility>
+#include <vector>
+
 #include "store/settings_file.h"
 #include "text/files.h"
 
@@ -30,24 +33,36 @@ bool nameMatches(std::string_view name, std::string_view key) {
 }
 
 EmbeddedPrompts tagsOfPrompts(const std::unordered_map<Text, Text>& prompts) {
-    EmbeddedPrompts tags;
-    tags.reserve(prompts.size());
+    // The tags first, the table after: its entries then lie together in
+    // memory, in the order the prompts came, which keeps a listing's look-ups
+    // as quick as they were over the prompts themselves.
+    std::vector<std::pair<const Text*, SortedTags>> cut;
+    cut.reserve(prompts.size());
     for (const auto& [name, prompt] : prompts) {
         SortedTags pictureTags = SortedTags::of(prompt);
         if (!pictureTags.empty()) {
-            tags.emplace(name, std::move(pictureTags));
+            cut.emplace_back(&name, std::move(pictureTags));
         }
+    }
+    EmbeddedPrompts tags;
+    tags.reserve(cut.size());
+    for (auto& [name, pictureTags] : cut) {
+        tags.emplace(*name, std::move(pictureTags));
     }
     return tags;
 }
 
-bool pictureMatches(std::string_view name, std::string_view key, const SortedTags& keyTags,
-                    const SortedTags* pictureTags) {
+bool pictureMatches(const Text& name, std::string_view key, const SortedTags& keyTags,
+                    const EmbeddedPrompts* prompts) {
     if (nameMatches(name, key)) {
         return true;
     }
+    if (prompts == nullptr) {
+        return false;
+    }
     // Whole tags: "cat" is no part of "intricate".
-    return pictureTags != nullptr && pictureTags->holdsEvery(keyTags);
+    const auto found = prompts->find(name);
+    return found != prompts->end() && found->second.holdsEvery(keyTags);
 }
 
 Text referenceFolder(std::string_view runDirectory) {
@@ -62,12 +77,7 @@ void folderPass(std::string_view folderPattern, std::string_view key, FileSearch
     }
     for (Text foundName = findFile(folderPattern, SearchFilter::Files, search); !foundName.empty();
          foundName = findFile({}, SearchFilter::Files, search)) {
-        const SortedTags* embedded = nullptr;
-        if (prompts != nullptr) {
-            const auto found = prompts->find(foundName);
-            embedded = found == prompts->end() ? nullptr : &found->second;
-        }
-        if (pictureMatches(foundName, key, keyTags, embedded)) {
+        if (pictureMatches(foundName, key, keyTags, prompts)) {
             names.push_back(foundName);
         }
     }

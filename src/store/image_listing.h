@@ -28,10 +28,10 @@ using EmbeddedPrompts = std::unordered_map<Text, SortedTags>;
 // Each picture's prompt, by file name, as its tags.
 EmbeddedPrompts tagsOfPrompts(const std::unordered_map<Text, Text>& prompts);
 
-// nameMatches, or else the picture's embedded tags (when it has them) hold
-// every tag of the key (keyTags, the key's promptTags).
-bool pictureMatches(std::string_view name, std::string_view key, const SortedTags& keyTags,
-                    const SortedTags* pictureTags);
+// nameMatches, or else the picture's embedded tags (when prompts has them)
+// hold every tag of the key (keyTags, the key's promptTags).
+bool pictureMatches(const Text& name, std::string_view key, const SortedTags& keyTags,
+                    const EmbeddedPrompts* prompts);
 
 // runDirectory + "/参考图".
 Text referenceFolder(std::string_view runDirectory);

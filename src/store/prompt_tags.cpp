@@ -1,6 +1,7 @@
 #include "store/prompt_tags.h"
 
 #include <algorithm>
+#include <cstring>
 #include <limits>
 #include <unordered_set>
 
@@ -192,6 +193,15 @@ bool endsInTwoColons(const std::vector<Unit>& units, std::size_t first, std::siz
            units[last - 2].kind == Kind::Colon;
 }
 
+// The bit of a tag in SortedTags' quick test (FNV-1a).
+std::uint64_t hashBit(std::string_view tag) {
+    std::uint64_t hash = 14695981039346656037ULL;
+    for (const char c : tag) {
+        hash = (hash ^ static_cast<unsigned char>(c)) * 1099511628211ULL;
+    }
+    return std::uint64_t{1} << (hash >> 58);
+}
+
 // One tag's units into its normalised text: the brackets around it and its
 // weights off, as long as either is there, then the words with blanks folded.
 Text finishTag(std::vector<Unit>& units) {
@@ -353,22 +363,38 @@ SortedTags::SortedTags(const TextArray& tags) {
     if (total > std::numeric_limits<std::uint32_t>::max()) {
         return;
     }
-    bytes_.reserve(total);
-    ends_.reserve(sorted.size());
+    count_ = static_cast<std::uint32_t>(sorted.size());
+    buffer_.resize(sorted.size() * sizeof(std::uint32_t));
+    buffer_.reserve(buffer_.size() + total);
+    std::uint32_t end = 0;
+    for (std::size_t i = 0; i < sorted.size(); ++i) {
+        end += static_cast<std::uint32_t>(sorted[i].size());
+        std::memcpy(buffer_.data() + i * sizeof end, &end, sizeof end);
+    }
     for (const std::string_view tag : sorted) {
-        bytes_ += tag;
-        ends_.push_back(static_cast<std::uint32_t>(bytes_.size()));
+        buffer_ += tag;
+        hashBits_ |= hashBit(tag);
     }
 }
 
+std::uint32_t SortedTags::endOf(std::size_t index) const {
+    std::uint32_t end = 0;
+    std::memcpy(&end, buffer_.data() + index * sizeof end, sizeof end);
+    return end;
+}
+
 std::string_view SortedTags::operator[](std::size_t index) const {
-    const std::size_t begin = index == 0 ? 0 : ends_[index - 1];
-    return std::string_view(bytes_).substr(begin, ends_[index] - begin);
+    const std::size_t begin = index == 0 ? 0 : endOf(index - 1);
+    return std::string_view(buffer_).substr(count_ * sizeof(std::uint32_t) + begin,
+                                            endOf(index) - begin);
 }
 
 bool SortedTags::contains(std::string_view tag) const {
+    if ((hashBits_ & hashBit(tag)) == 0) {
+        return false;
+    }
     std::size_t low = 0;
-    std::size_t high = ends_.size();
+    std::size_t high = count_;
     while (low < high) {
         const std::size_t middle = low + (high - low) / 2;
         const int order = (*this)[middle].compare(tag);
@@ -385,7 +411,7 @@ bool SortedTags::contains(std::string_view tag) const {
 }
 
 bool SortedTags::holdsEvery(const SortedTags& wanted) const {
-    if (wanted.empty()) {
+    if (wanted.empty() || (wanted.hashBits_ & ~hashBits_) != 0) {
         return false;
     }
     for (std::size_t i = 0; i < wanted.size(); ++i) {

@@ -37,8 +37,8 @@ public:
     // promptTags of the text.
     static SortedTags of(std::string_view prompt) { return SortedTags(promptTags(prompt)); }
 
-    bool empty() const { return ends_.empty(); }
-    std::size_t size() const { return ends_.size(); }
+    bool empty() const { return count_ == 0; }
+    std::size_t size() const { return count_; }
     std::string_view operator[](std::size_t index) const;
 
     bool contains(std::string_view tag) const;
@@ -46,8 +46,15 @@ public:
     bool holdsEvery(const SortedTags& wanted) const;
 
 private:
-    Text bytes_;                      // the tags back to back, in order
-    std::vector<std::uint32_t> ends_; // where each ends in bytes_
+    std::uint32_t endOf(std::size_t index) const;
+
+    // One bit for each tag, chosen by its hash: most pictures that lack a
+    // key's tag are told so here, without reading their tags.
+    std::uint64_t hashBits_ = 0;
+    std::uint32_t count_ = 0;
+    // Where each tag ends, four bytes each, then the tags back to back: one
+    // allocation, read in one place.
+    Text buffer_;
 };
 
 } // namespace dedidore

@@ -86,12 +86,12 @@ TEST(ImagePrompts, AnEmbeddedPromptMatchesByWholeTagsBesideTheName) {
         {u8"Cat.png", u8"cat", u8"Cat", true},
     };
     for (const auto& c : cases) {
-        const std::optional<SortedTags> embedded =
-            c.embedded ? std::optional<SortedTags>(SortedTags::of(gbk(*c.embedded))) : std::nullopt;
-        EXPECT_EQ(pictureMatches(gbk(c.name), gbk(c.key), SortedTags::of(gbk(c.key)),
-                                 embedded ? &*embedded : nullptr),
+        const Text name = gbk(c.name);
+        const EmbeddedPrompts prompts =
+            c.embedded ? tagsOfPrompts({{name, gbk(*c.embedded)}}) : EmbeddedPrompts();
+        EXPECT_EQ(pictureMatches(name, gbk(c.key), SortedTags::of(gbk(c.key)), &prompts),
                   c.expected)
-            << gbk(c.name) << " / " << gbk(c.key);
+            << name << " / " << gbk(c.key);
     }
 }
 
