@@ -45,6 +45,9 @@ public:
     // Every tag of wanted is here; never for an empty wanted.
     bool holdsEvery(const SortedTags& wanted) const;
 
+    // The same tags.
+    bool operator==(const SortedTags&) const = default;
+
 private:
     std::uint32_t endOf(std::size_t index) const;
 

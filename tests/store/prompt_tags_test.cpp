@@ -100,6 +100,12 @@ TEST(SortedTags, FindsEachOfItsTagsWhateverTheirBytes) {
         EXPECT_FALSE(sorted.contains(gbk(absent))) << shown(absent);
     }
     EXPECT_FALSE(SortedTags().contains(""));
+
+    // Equal when they hold the same tags, however written.
+    EXPECT_EQ(SortedTags::of("b, a, b"), SortedTags::of("A, (b:1.2)"));
+    EXPECT_NE(SortedTags::of("a, b"), SortedTags::of("a"));
+    EXPECT_NE(SortedTags::of("ab"), SortedTags::of("a, b"));
+    EXPECT_EQ(SortedTags::of(", ()"), SortedTags());
 }
 
 TEST(SortedTags, HoldsEveryTagOfANonEmptyKey) {
