@@ -140,7 +140,7 @@ void indexBaseline(benchmark::State& state) {
 }
 
 // Both folders indexed, and their prompts taken as the window takes them
-// after each refresh.
+// after each refresh: cut into tags in the background.
 struct IndexedPrompts {
     EmbeddedPrompts reference;
     EmbeddedPrompts second;
@@ -150,8 +150,8 @@ struct IndexedPrompts {
         if (index != nullptr) {
             index->refreshFolder(pictures.reference);
             index->refreshFolder(pictures.second);
-            reference = index->prompts(pictures.reference);
-            second = index->prompts(pictures.second);
+            reference = tagsOfPrompts(index->prompts(pictures.reference));
+            second = tagsOfPrompts(index->prompts(pictures.second));
         }
     }
 };

@@ -25,7 +25,8 @@ std::string checkSearch(std::string_view data);
 
 // A tag set: the emphasis conversions and tidying settle after one pass, keep
 // the tags and commute with tidying; a weight step is undone by the opposite
-// one; clean nests come back from the numeric form.
+// one; clean nests come back from the numeric form. As a prompt, its tags for
+// matching are normalised and read back as themselves.
 std::string checkTagSet(std::string_view data);
 
 // A picture file's bytes: decoding gives a null image or one within the pixel

@@ -3,11 +3,13 @@
 // (so every tag keeps its words, in order); a weight step is undone by the
 // opposite step; and clean nests built from the input come back from the
 // numeric form with the same words, exactly when they are of one bracket.
+// The tags matching cuts from a prompt are read back as themselves.
 #include <string>
 #include <vector>
 
 #include "checks.h"
 #include "fuzz_input.h"
+#include "store/prompt_tags.h"
 #include "store/tag_set_syntax.h"
 
 namespace dedidore::fuzz {
@@ -263,10 +265,69 @@ std::string checkCleanTags(std::string_view data) {
     return {};
 }
 
+// A tag with a backslash before every character the prompt syntax reads
+// as more than a word, so that it can only be read as those words.
+std::string escaped(std::string_view tag) {
+    std::string out;
+    for (const std::string_view c : characters(tag)) {
+        if (isBracket(c) || c == "\\" || c == ":" || c == "<" || c == "," || c == "\r" ||
+            c == "\n" || c == "\xA3\xAC") {
+            out += '\\';
+        }
+        out += c;
+    }
+    return out;
+}
+
+// The tags of any prompt are normalised: each once, not empty, no blank at
+// either end or twice in a row, no upper-case letter, tab or "_" (as
+// characters: a second byte may be any of them). Written back with their
+// syntax escaped, they read as exactly themselves, in the same order, and a
+// tag list holds each of them.
+std::string checkPromptTags(std::string_view data) {
+    const TextArray tags = promptTags(data);
+    const std::string call = "promptTags(" + quoted(data) + ")";
+    std::string written;
+    for (const Text& tag : tags) {
+        const std::vector<std::string_view> inTag = characters(tag);
+        if (inTag.empty() || inTag.front() == " " || inTag.back() == " ") {
+            return call + " gives the tag " + quoted(tag) + ", blanks not trimmed";
+        }
+        for (std::size_t i = 0; i < inTag.size(); ++i) {
+            const std::string_view c = inTag[i];
+            if (c.size() == 1 && ((c[0] >= 'A' && c[0] <= 'Z') || c[0] == '_' || c[0] == '\t' ||
+                                  (c[0] == ' ' && inTag[i - 1] == " "))) {
+                return call + " gives the tag " + quoted(tag) + ", not folded";
+            }
+        }
+        const TextArray again = promptTags(escaped(tag));
+        if (again != TextArray{tag}) {
+            return call + " gives the tag " + quoted(tag) + ", which reads back as " +
+                   std::to_string(again.size()) + " tags, the first " +
+                   quoted(again.empty() ? std::string() : again.front());
+        }
+        if (!written.empty()) {
+            written += ',';
+        }
+        written += escaped(tag);
+    }
+    if (promptTags(written) != tags) {
+        return call + " gives tags that read back otherwise from " + quoted(written);
+    }
+    const SortedTags sorted(tags);
+    if (sorted.size() != tags.size() || (!tags.empty() && !sorted.holdsEvery(sorted))) {
+        return call + " gives repeated tags, or tags the sorted list does not hold";
+    }
+    return {};
+}
+
 } // namespace
 
 std::string checkTagSet(std::string_view data) {
-    std::string failure = checkConversions(data);
+    std::string failure = checkPromptTags(data);
+    if (failure.empty()) {
+        failure = checkConversions(data);
+    }
     if (failure.empty()) {
         failure = checkSteps(data);
     }

@@ -1,5 +1,8 @@
 #include "store/image_listing.h"
 
+#include <utility>
+#include <vector>
+
 #include "store/settings_file.h"
 #include "text/files.h"
 
@@ -31,12 +34,37 @@ bool nameMatches(std::string_view name, std::string_view key) {
     return findText(name, key) != -1 || findText(key, filePrompt(name)) != -1;
 }
 
-bool pictureMatches(std::string_view name, std::string_view key, const Text* embeddedPrompt) {
+EmbeddedPrompts tagsOfPrompts(const std::unordered_map<Text, Text>& prompts) {
+    // The tags first, the table after: its entries then lie together in
+    // memory, in the order the prompts came, which keeps a listing's look-ups
+    // as quick as they were over the prompts themselves.
+    std::vector<std::pair<const Text*, SortedTags>> cut;
+    cut.reserve(prompts.size());
+    for (const auto& [name, prompt] : prompts) {
+        SortedTags pictureTags = SortedTags::of(prompt);
+        if (!pictureTags.empty()) {
+            cut.emplace_back(&name, std::move(pictureTags));
+        }
+    }
+    EmbeddedPrompts tags;
+    tags.reserve(cut.size());
+    for (auto& [name, pictureTags] : cut) {
+        tags.emplace(*name, std::move(pictureTags));
+    }
+    return tags;
+}
+
+bool pictureMatches(const Text& name, std::string_view key, const SortedTags& keyTags,
+                    const EmbeddedPrompts* prompts) {
     if (nameMatches(name, key)) {
         return true;
     }
-    return embeddedPrompt != nullptr && !embeddedPrompt->empty() &&
-           (findText(*embeddedPrompt, key) != -1 || findText(key, *embeddedPrompt) != -1);
+    if (prompts == nullptr) {
+        return false;
+    }
+    // Whole tags: "cat" is no part of "intricate".
+    const auto found = prompts->find(name);
+    return found != prompts->end() && found->second.holdsEvery(keyTags);
 }
 
 std::string_view picturePattern(ListedPictures kinds) {
@@ -49,14 +77,13 @@ Text referenceFolder(std::string_view runDirectory) {
 
 void folderPass(std::string_view folderPattern, std::string_view key, FileSearch& search,
                 TextArray& names, const EmbeddedPrompts* prompts) {
+    const SortedTags keyTags = prompts != nullptr ? SortedTags::of(key) : SortedTags();
+    if (keyTags.empty()) {
+        prompts = nullptr; // no prompt holds an empty list of tags: names only
+    }
     for (Text foundName = findFile(folderPattern, SearchFilter::Files, search); !foundName.empty();
          foundName = findFile({}, SearchFilter::Files, search)) {
-        const Text* embedded = nullptr;
-        if (prompts != nullptr) {
-            const auto found = prompts->find(foundName);
-            embedded = found == prompts->end() ? nullptr : &found->second;
-        }
-        if (pictureMatches(foundName, key, embedded)) {
+        if (pictureMatches(foundName, key, keyTags, prompts)) {
             names.push_back(foundName);
         }
     }

@@ -6,6 +6,7 @@
 #include <string_view>
 #include <unordered_map>
 
+#include "store/prompt_tags.h"
 #include "text/file_search.h"
 #include "text/text.h"
 
@@ -18,13 +19,19 @@ Text shownPrompt(std::string_view name);
 // The name contains the key, or else the key contains the name's prompt.
 bool nameMatches(std::string_view name, std::string_view key);
 
-// The positive prompts image generators wrote into one folder's pictures, by
-// file name; pictures without one are absent.
-using EmbeddedPrompts = std::unordered_map<Text, Text>;
+// The tags of the positive prompts image generators wrote into one folder's
+// pictures, by file name; pictures without a tag are absent. Made once when a
+// folder's prompts are read, away from the window thread, so that a listing
+// only looks them up.
+using EmbeddedPrompts = std::unordered_map<Text, SortedTags>;
 
-// nameMatches, or else the picture's embedded prompt (when it has one)
-// contains the key or the key contains that prompt.
-bool pictureMatches(std::string_view name, std::string_view key, const Text* embeddedPrompt);
+// Each picture's prompt, by file name, as its tags.
+EmbeddedPrompts tagsOfPrompts(const std::unordered_map<Text, Text>& prompts);
+
+// nameMatches, or else the picture's embedded tags (when prompts has them)
+// hold every tag of the key (keyTags, the key's promptTags).
+bool pictureMatches(const Text& name, std::string_view key, const SortedTags& keyTags,
+                    const EmbeddedPrompts* prompts);
 
 // Which picture files the listings take from a folder: PNG alone, as image
 // generators save them by default, or JPEG and WebP too, which they can save

@@ -324,8 +324,8 @@ TEST_F(BrowsingTest, PromptsReadRelistKeepingThePictureShown) {
     browsing.listImagesForTagSet("cat");
     ASSERT_EQ(state().images.entries(), TextArray{"cat.png"});
 
-    indexed[second] = {{"00002-2.png", "1girl, cat"}};
-    indexed[dir.file("elsewhere")] = {{"cat 2.png", "cat"}};
+    indexed[second] = tagsOfPrompts({{"00002-2.png", "1girl, cat"}});
+    indexed[dir.file("elsewhere")] = tagsOfPrompts({{"cat 2.png", "cat"}});
     EXPECT_EQ(browsing.picturePromptsRead(dir.file("elsewhere")), BrowsingChange{})
         << "a folder the list does not come from";
     BrowsingChange change = browsing.picturePromptsRead(second);
@@ -335,7 +335,7 @@ TEST_F(BrowsingTest, PromptsReadRelistKeepingThePictureShown) {
     EXPECT_EQ(state().images.current(), "cat.png");
 
     browsing.pickImage(1);
-    indexed[reference] = {{"00001-1.png", "black cat"}};
+    indexed[reference] = tagsOfPrompts({{"00001-1.png", "night, cat"}});
     change = browsing.picturePromptsRead(reference);
     EXPECT_EQ(change.images, kRefilled);
     EXPECT_FALSE(change.imageShown);
@@ -358,7 +358,7 @@ TEST_F(BrowsingTest, PromptsReadRelistByTheKeyOfTheLastListing) {
     browsing.refreshDatabaseList();
     browsing.listImagesForTagSet("cat");
     EXPECT_TRUE(state().images.entries().empty());
-    indexed[reference] = {{"00001-1.png", "black cat"}};
+    indexed[reference] = tagsOfPrompts({{"00001-1.png", "night, cat"}});
     browsing.picturePromptsRead(reference);
     EXPECT_EQ(state().images.entries(), TextArray{"00001-1.png"}) << "the tag set's key, not dog";
 }
@@ -372,7 +372,7 @@ TEST_F(BrowsingTest, KeptPictureOfTwoOfTheSameNameIsTheOneAtOrAfterItsPlace) {
     browsing.listImagesForTagSet("x");
     ASSERT_EQ(state().images.entries(), (TextArray{"x.png", "x.png"}));
     browsing.pickImage(1);
-    indexed[second] = {{"00001-1.png", "x, y"}};
+    indexed[second] = tagsOfPrompts({{"00001-1.png", "x, y"}});
     browsing.picturePromptsRead(second);
     ASSERT_EQ(state().images.count(), 3);
     EXPECT_EQ(state().images.current(), "x.png");

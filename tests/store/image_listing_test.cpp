@@ -4,6 +4,8 @@
 #include <algorithm>
 #include <gtest/gtest.h>
 #include <optional>
+#include <unordered_map>
+#include <utility>
 
 #include "support/gbk_literal.h"
 #include "support/temp_folder.h"
@@ -55,7 +57,7 @@ TEST(ImagePrompts, NameMatchesBothWaysCaseSensitively) {
     }
 }
 
-TEST(ImagePrompts, AnEmbeddedPromptMatchesBothWaysBesideTheName) {
+TEST(ImagePrompts, AnEmbeddedPromptMatchesByWholeTagsBesideTheName) {
     struct Case {
         std::u8string name, key;
         std::optional<std::u8string> embedded;
@@ -63,20 +65,33 @@ TEST(ImagePrompts, AnEmbeddedPromptMatchesBothWaysBesideTheName) {
     };
     const Case cases[] = {
         {u8"00012-1234567.png", u8"long hair", u8"1girl, long hair, smile", true},
-        {u8"00012-1234567.png", u8"1girl, long hair, smile, solo", u8"long hair", true},
         {u8"00012-1234567.png", u8"长发", u8"1girl, 长发", true},
-        {u8"00012-1234567.png", u8"Long hair", u8"long hair", false}, // byte-exact, as names
+        {u8"00012-1234567.png", u8"Long_hair", u8"(long hair:1.2)", true},
+        {u8"00012-1234567.png", u8"cat", u8"intricate, concatenate", false},
+        {u8"00012-1234567.png", u8"cat", u8"black cat", false},
+        {u8"00012-1234567.png", u8"hair", u8"long hair", false},
         {u8"00012-1234567.png", u8"cat", u8"1girl", false},
-        {u8"00012-1234567.png", u8"cat", u8"", false}, // an empty prompt matches nothing
+        // A tag set: every one of its tags, in any order.
+        {u8"00012-1234567.png", u8"smile, (1girl), ", u8"1girl, long hair, smile", true},
+        {u8"00012-1234567.png", u8"1girl, long hair, smile, solo", u8"long hair", false},
+        {u8"00012-1234567.png", u8"1girl, cat", u8"1girl, long hair", false},
+        // No tags on either side: no match by the prompt.
+        {u8"00012-1234567.png", u8"cat", u8"", false},
+        {u8"00012-1234567.png", u8", ()", u8"x, ()", false},
         {u8"00012-1234567.png", u8"cat", std::nullopt, false},
-        {u8"black cat.png", u8"cat", u8"dog", true}, // the name still matches
+        // The name still matches as it did: byte for byte, both ways.
+        {u8"black cat.png", u8"cat", u8"dog", true},
+        {u8"ca.png", u8"cat", u8"dog", true},
+        {u8"Cat.png", u8"cat", u8"dog", false},
+        {u8"Cat.png", u8"cat", u8"Cat", true},
     };
     for (const auto& c : cases) {
-        const std::optional<std::string> embedded =
-            c.embedded ? std::optional<std::string>(gbk(*c.embedded)) : std::nullopt;
-        EXPECT_EQ(pictureMatches(gbk(c.name), gbk(c.key), embedded ? &*embedded : nullptr),
+        const Text name = gbk(c.name);
+        const EmbeddedPrompts prompts =
+            c.embedded ? tagsOfPrompts({{name, gbk(*c.embedded)}}) : EmbeddedPrompts();
+        EXPECT_EQ(pictureMatches(name, gbk(c.key), SortedTags::of(gbk(c.key)), &prompts),
                   c.expected)
-            << gbk(c.key);
+            << name << " / " << gbk(c.key);
     }
 }
 
@@ -89,6 +104,9 @@ protected:
     void SetUp() override {
         makeFolder(reference);
         makeFolder(second);
+    }
+    static std::u8string u8(std::string_view ascii) {
+        return std::u8string(ascii.begin(), ascii.end());
     }
     void image(const std::string& folder, std::u8string_view name) {
         putFile(folder + kPathSeparator + gbk(name), "");
@@ -123,9 +141,9 @@ TEST_F(ListingTest, EmbeddedPromptsJoinTheNameMatchesInEnumerationOrder) {
     image(reference, u8"cat 1.png");
     image(reference, u8"00002-22.png");
     image(second, u8"00003-33.png");
-    const EmbeddedPrompts referencePrompts = {{"00001-11.png", "black cat, night"},
-                                              {"00002-22.png", "dog"}};
-    const EmbeddedPrompts secondPrompts = {{"00003-33.png", "cat"}};
+    const EmbeddedPrompts referencePrompts =
+        tagsOfPrompts({{"00001-11.png", "(cat:1.2), night"}, {"00002-22.png", "dog"}});
+    const EmbeddedPrompts secondPrompts = tagsOfPrompts({{"00003-33.png", "cat"}});
     const TextArray names =
         listReferenceImages(dir.path(), second, "cat", &referencePrompts, &secondPrompts);
     TextArray fromReference(names.begin(), names.begin() + 2);
@@ -135,6 +153,41 @@ TEST_F(ListingTest, EmbeddedPromptsJoinTheNameMatchesInEnumerationOrder) {
     EXPECT_EQ(names[2], "00003-33.png") << "the second folder's after the reference folder's";
     EXPECT_EQ(listReferenceImages(dir.path(), second, "cat"), (TextArray{"cat 1.png"}))
         << "without prompts, names only";
+}
+
+TEST_F(ListingTest, APromptListsItsPictureForWholeTagsOnly) {
+    const std::pair<const char*, const char*> pictures[] = {
+        {"00001-1.png", "intricate, masterpiece"},
+        {"00002-2.png", "1girl, (cat:1.2), smile"},
+        {"00003-3.png", "1girl, black cat"},
+        {"00004-4.png", "1girl, Long_Hair, cat ears"},
+    };
+    std::unordered_map<Text, Text> prompts;
+    for (const auto& [name, prompt] : pictures) {
+        image(reference, u8(name));
+        prompts.emplace(name, prompt);
+    }
+    image(reference, u8"cat.png");
+    image(reference, u8"1girl.png");
+    const EmbeddedPrompts tags = tagsOfPrompts(prompts);
+    struct Case {
+        const char* key;
+        TextArray expected; // sorted
+    };
+    const Case cases[] = {
+        {"cat", {"00002-2.png", "cat.png"}},
+        {"Cat", {"00002-2.png"}},
+        {"1girl, cat", {"00002-2.png", "1girl.png", "cat.png"}},
+        {"(long hair:1.2), 1girl", {"00004-4.png", "1girl.png"}},
+        {"1girl, cat, solo", {"1girl.png", "cat.png"}},
+        {"masterpiece BREAK intricate",
+         {"00001-1.png", "cat.png"}}, // "intricate" holds the name "cat"
+    };
+    for (const auto& c : cases) {
+        TextArray names = listReferenceImages(dir.path(), gbk(u8"无"), c.key, &tags);
+        std::sort(names.begin(), names.end());
+        EXPECT_EQ(names, c.expected) << c.key;
+    }
 }
 
 TEST_F(ListingTest, SecondFolderIsUsedOnlyWhenItIsAnExistingFolder) {

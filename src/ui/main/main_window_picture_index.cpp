@@ -59,14 +59,15 @@ void MainWindow::startPictureIndexing() {
                     }
                     // Each folder's prompts as soon as it is done, so the
                     // reference folder lists by them before a large second
-                    // folder is through.
+                    // folder is through; cut into tags here, so that a
+                    // listing only looks them up.
                     for (const Text& folder : folders) {
                         index->refreshFolder(folder, stopRequested);
                         if (stopRequested()) {
                             return;
                         }
-                        handOver({folder,
-                                  std::make_shared<const EmbeddedPrompts>(index->prompts(folder))});
+                        handOver({folder, std::make_shared<const EmbeddedPrompts>(
+                                              tagsOfPrompts(index->prompts(folder)))});
                     }
                 };
             },

@@ -45,8 +45,8 @@ protected:
         makeFolder(pathOf(u8"参考图"));
         putFile(pathOf(u8"参考图") + "/" + "00012-1234567.png", pngWithParameters(kParameters));
         putFile(pathOf(u8"参考图") + "/" + "long hair plain.png", pngWithParameters({}));
-        putText(u8"库.ini",
-                u8"[其他]\r\n所有分类=c；\r\n[tag集]\r\nc=long hair，长发；cat，猫；\r\n");
+        putText(u8"库.ini", u8"[其他]\r\n所有分类=c；\r\n[tag集]\r\n"
+                            u8"c=long hair，长发；cat，猫；hair，头发；Smile，微笑；\r\n");
     }
 
     QMenu* openPictureMenu() {
@@ -79,6 +79,28 @@ TEST_F(PictureParametersTest, APictureNamedByCounterIsListedForTheTagItsPromptHo
     EXPECT_EQ(control<PictureBox>("图片框1")->toolTip(),
               QStringLiteral("1girl, long hair, smile\nNegative prompt: lowres, bad hands\n"
                              "Steps: 20\nSampler: Euler a\nSeed: 1234567"));
+}
+
+TEST_F(PictureParametersTest, TheEmbeddedPromptMatchesByWholeTags) {
+    listedForTag(u8"long hair，长发");
+    const auto listedFor = [&](std::u8string_view item) {
+        clickEntry("列表框2", static_cast<int>(entries("列表框2").indexOf(qs(item))));
+        return entries("列表框3");
+    };
+    EXPECT_EQ(listedFor(u8"hair，头发"), QStringList{"long hair plain.png"})
+        << "the prompt's \"long hair\" is no \"hair\"; the name still matches";
+    EXPECT_EQ(listedFor(u8"Smile，微笑"), QStringList{"00012-1234567.png"}) << "letter case aside";
+
+    // The tag set lists a picture whose prompt holds every one of its tags.
+    auto* tagSetBox = control<QPlainTextEdit>("编辑框1");
+    const auto listedForTagSet = [&](const QString& text) {
+        tagSetBox->setPlainText(text);
+        QTest::mouseClick(tagSetBox->viewport(), Qt::LeftButton);
+        return entries("列表框3");
+    };
+    EXPECT_EQ(listedForTagSet(QStringLiteral("smile,(1girl:1.2),")),
+              QStringList{"00012-1234567.png"});
+    EXPECT_EQ(listedForTagSet(QStringLiteral("smile,1girl,cat,")), QStringList());
 }
 
 TEST_F(PictureParametersTest, TheMenuCopiesAndUsesTheEmbeddedTexts) {
