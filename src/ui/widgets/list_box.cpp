@@ -35,8 +35,8 @@ void ListBox::setEntries(TextArray gbkEntries) {
 
 void ListBox::setEntries(std::shared_ptr<const TextArray> gbkEntries) {
     settingFromProcedure_ = true;
-    model_->setTexts(*gbkEntries);
-    entries_ = std::move(gbkEntries);
+    entries_ = gbkEntries ? std::move(gbkEntries) : std::make_shared<const TextArray>();
+    model_->setTexts(entries_);
     selectionModel()->clear();
     settingFromProcedure_ = false;
 }

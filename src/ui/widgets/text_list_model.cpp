@@ -4,53 +4,21 @@
 
 namespace dedidore {
 
-void TextListModel::setTexts(const TextArray& gbkTexts) {
+void TextListModel::setTexts(std::shared_ptr<const TextArray> gbkTexts) {
     beginResetModel();
-    joined_.clear();
-    spans_.clear();
-    spans_.reserve(gbkTexts.size());
-    bool separable = true;
-    std::size_t total = gbkTexts.size();
-    for (const Text& text : gbkTexts) {
-        separable = separable && text.find('\n') == Text::npos;
-        total += text.size();
-    }
-    if (separable && !gbkTexts.empty()) {
-        // One conversion of all texts joined by line feeds; the line feeds
-        // then mark where each entry starts.
-        Text all;
-        all.reserve(total);
-        for (const Text& text : gbkTexts) {
-            all.append(text).push_back('\n');
-        }
-        joined_ = toQt(all);
-        qsizetype start = 0;
-        for (qsizetype end = joined_.indexOf(QLatin1Char('\n')); end >= 0;
-             end = joined_.indexOf(QLatin1Char('\n'), start)) {
-            spans_.push_back({start, end - start});
-            start = end + 1;
-        }
-    } else {
-        // A file name may hold a line feed: convert one by one then.
-        for (const Text& text : gbkTexts) {
-            const QString converted = toQt(text);
-            spans_.push_back({joined_.size(), converted.size()});
-            joined_.append(converted);
-        }
-    }
+    texts_ = gbkTexts ? std::move(gbkTexts) : std::make_shared<const TextArray>();
     endResetModel();
 }
 
 QString TextListModel::text(int row) const {
-    if (row < 0 || static_cast<std::size_t>(row) >= spans_.size()) {
+    if (row < 0 || static_cast<std::size_t>(row) >= texts_->size()) {
         return {};
     }
-    const Span& span = spans_[static_cast<std::size_t>(row)];
-    return joined_.mid(span.offset, span.length);
+    return toQt((*texts_)[static_cast<std::size_t>(row)]);
 }
 
 int TextListModel::rowCount(const QModelIndex& parent) const {
-    return parent.isValid() ? 0 : static_cast<int>(spans_.size());
+    return parent.isValid() ? 0 : static_cast<int>(texts_->size());
 }
 
 QVariant TextListModel::data(const QModelIndex& index, int role) const {

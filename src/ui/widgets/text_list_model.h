@@ -1,11 +1,12 @@
-// The entries of a list box as one string: a list of a hundred thousand
-// names costs one text conversion and one allocation, and a row's text is
-// made only when the view or a procedure asks for it.
+// The entries of a list box as the GBK texts the box already holds: a list
+// of a hundred thousand names costs no copy and no conversion up front, and
+// a row's text is made only when the view or a procedure asks for it (the
+// view asks for the rows it shows).
 #pragma once
 
 #include <QAbstractListModel>
 #include <QString>
-#include <vector>
+#include <memory>
 
 #include "text/text.h"
 
@@ -17,7 +18,7 @@ class TextListModel : public QAbstractListModel {
 public:
     using QAbstractListModel::QAbstractListModel;
 
-    void setTexts(const TextArray& gbkTexts);
+    void setTexts(std::shared_ptr<const TextArray> gbkTexts);
 
     QString text(int row) const;
 
@@ -25,12 +26,7 @@ public:
     QVariant data(const QModelIndex& index, int role = Qt::DisplayRole) const override;
 
 private:
-    struct Span {
-        qsizetype offset;
-        qsizetype length;
-    };
-    QString joined_;
-    std::vector<Span> spans_;
+    std::shared_ptr<const TextArray> texts_ = std::make_shared<const TextArray>();
 };
 
 } // namespace dedidore
