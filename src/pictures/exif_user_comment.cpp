@@ -3,6 +3,7 @@
 #include <cstdint>
 
 #include "pictures/embedded_texts.h"
+#include "pictures/reader_texts.h"
 
 namespace dedidore::pictures {
 
@@ -79,24 +80,6 @@ private:
     std::string_view bytes_;
     bool bigEndian_;
 };
-
-void appendUtf8(std::string& out, std::uint32_t code) {
-    if (code < 0x80) {
-        out += static_cast<char>(code);
-    } else if (code < 0x800) {
-        out += static_cast<char>(0xC0 | (code >> 6));
-        out += static_cast<char>(0x80 | (code & 0x3F));
-    } else if (code < 0x10000) {
-        out += static_cast<char>(0xE0 | (code >> 12));
-        out += static_cast<char>(0x80 | ((code >> 6) & 0x3F));
-        out += static_cast<char>(0x80 | (code & 0x3F));
-    } else {
-        out += static_cast<char>(0xF0 | (code >> 18));
-        out += static_cast<char>(0x80 | ((code >> 12) & 0x3F));
-        out += static_cast<char>(0x80 | ((code >> 6) & 0x3F));
-        out += static_cast<char>(0x80 | (code & 0x3F));
-    }
-}
 
 // The byte order of UTF-16 text. EXIF says the TIFF's order, but
 // piexif (and with it the web UIs) writes big-endian whatever the TIFF says.

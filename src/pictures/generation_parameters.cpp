@@ -11,6 +11,7 @@
 #include "pictures/embedded_texts.h"
 #include "pictures/generator_layouts.h"
 #include "pictures/json_values.h"
+#include "pictures/reader_texts.h"
 #include "pictures/stealth_parameters.h"
 #include "text/encoding.h"
 
@@ -20,28 +21,10 @@ namespace {
 
 using pictures::JsonValue;
 
-// Everything is parsed in UTF-8 (JSON strings must be) and converted once.
-// The conversion of valid UTF-8 to GB18030 never fails; zero characters,
-// which JSON can write as \u0000, are dropped.
-Text toText(std::string_view utf8) {
-    Text text = utf8ToGbk(utf8);
-    std::erase(text, '\0');
-    return text;
-}
-
-bool isSpace(char c) {
-    return c == ' ' || c == '\t' || c == '\r' || c == '\n' || c == '\v' || c == '\f';
-}
-
-std::string_view trimmed(std::string_view text) {
-    while (!text.empty() && isSpace(text.front())) {
-        text.remove_prefix(1);
-    }
-    while (!text.empty() && isSpace(text.back())) {
-        text.remove_suffix(1);
-    }
-    return text;
-}
+using pictures::addField;
+using pictures::isSpace;
+using pictures::toText;
+using pictures::trimmed;
 
 // A text without a prompt or a field is no help in a tooltip or a search.
 bool saysNothing(const GenerationParameters& parameters) {
@@ -201,15 +184,6 @@ std::optional<GenerationParameters> fromWebUi(std::string_view utf8, bool fields
         return std::nullopt; // "Negative prompt:" and nothing else
     }
     return parameters;
-}
-
-// A JSON member or node input as a field; one without a name (JSON allows
-// "") says nothing.
-void addField(GenerationParameters& parameters, std::string_view key, std::string_view value) {
-    Text name = toText(key);
-    if (!name.empty()) {
-        parameters.fields.emplace_back(std::move(name), toText(value));
-    }
 }
 
 // --- NovelAI: "Description" is the prompt, "Comment" the settings as JSON ----

@@ -4,6 +4,7 @@
 #include <initializer_list>
 
 #include "pictures/json_values.h"
+#include "pictures/reader_texts.h"
 #include "text/encoding.h"
 
 namespace dedidore::pictures {
@@ -11,35 +12,6 @@ namespace dedidore::pictures {
 namespace {
 
 using Source = GenerationParameters::Source;
-
-// As the rest of the reader: parsed in UTF-8, converted once, zero
-// characters (JSON can write \u0000) dropped.
-Text toText(std::string_view utf8) {
-    Text text = utf8ToGbk(utf8);
-    std::erase(text, '\0');
-    return text;
-}
-
-bool isSpace(char c) {
-    return c == ' ' || c == '\t' || c == '\r' || c == '\n' || c == '\v' || c == '\f';
-}
-
-std::string_view trimmed(std::string_view text) {
-    while (!text.empty() && isSpace(text.front())) {
-        text.remove_prefix(1);
-    }
-    while (!text.empty() && isSpace(text.back())) {
-        text.remove_suffix(1);
-    }
-    return text;
-}
-
-// A member without a name (JSON allows "") says nothing.
-void addField(GenerationParameters& parameters, std::string_view key, std::string_view value) {
-    if (Text name = toText(key); !name.empty()) {
-        parameters.fields.emplace_back(std::move(name), toText(value));
-    }
-}
 
 bool named(std::string_view key, std::initializer_list<std::string_view> names) {
     return std::find(names.begin(), names.end(), key) != names.end();
