@@ -1,0 +1,304 @@
+#include "search/tag_dictionary.h"
+
+#include <algorithm>
+#include <array>
+#include <cstring>
+#include <limits>
+#include <optional>
+
+#include "text/encoding.h"
+
+namespace dedidore {
+
+namespace {
+
+constexpr std::string_view kUtf8Mark = "\xEF\xBB\xBF";
+constexpr std::string_view kGb18030Mark = "\x84\x31\x95\x33";
+constexpr std::size_t kKeptFields = 4; // name, type, count or hint, aliases
+constexpr int kMaxType = 999;
+constexpr int kLastDanbooruType = 5;
+
+bool isDigit(unsigned char c) {
+    return c >= '0' && c <= '9';
+}
+
+// Text a tag list may hold: no control bytes, and whole GB18030 characters
+// (a lone 0x80 is the euro sign, as the program reads it everywhere). A
+// binary file read as GB18030 fails this on nearly every row.
+bool isText(std::string_view line) {
+    const auto* bytes = reinterpret_cast<const unsigned char*>(line.data());
+    const std::size_t size = line.size();
+    for (std::size_t i = 0; i < size;) {
+        const unsigned char c = bytes[i];
+        if (c < 0x20 || c == 0x7F || c == 0xFF) {
+            return false;
+        }
+        if (c <= 0x80) {
+            ++i;
+        } else if (i + 1 < size && bytes[i + 1] >= 0x40 && bytes[i + 1] != 0x7F &&
+                   bytes[i + 1] != 0xFF) {
+            i += 2;
+        } else if (i + 3 < size && isDigit(bytes[i + 1]) && bytes[i + 2] >= 0x81 &&
+                   bytes[i + 2] != 0xFF && isDigit(bytes[i + 3])) {
+            i += 4;
+        } else {
+            return false;
+        }
+    }
+    return true;
+}
+
+struct Field {
+    std::size_t start = 0; // in the row's unquoted bytes
+    std::size_t length = 0;
+};
+
+// Splits one line (without its line break) by commas, unquoting quoted
+// fields ("" is one quote) into unquoted. A quote mid-field is kept as it is;
+// a quoted field that does not end at a comma or the line's end is broken.
+// Fields past the kept ones must be empty, as the extra lists write them.
+std::optional<std::size_t> splitRow(std::string_view line, std::string& unquoted,
+                                    std::array<Field, kKeptFields>& fields) {
+    unquoted.clear();
+    std::size_t count = 0;
+    std::size_t at = 0;
+    while (true) {
+        Field field{unquoted.size(), 0};
+        if (at < line.size() && line[at] == '"') {
+            ++at;
+            while (true) {
+                const std::size_t quote = line.find('"', at);
+                if (quote == std::string_view::npos) {
+                    return std::nullopt;
+                }
+                unquoted.append(line, at, quote - at);
+                at = quote + 1;
+                if (at < line.size() && line[at] == '"') {
+                    unquoted += '"';
+                    ++at;
+                } else {
+                    break;
+                }
+            }
+            if (at < line.size() && line[at] != ',') {
+                return std::nullopt;
+            }
+        } else {
+            const std::size_t comma = std::min(line.find(',', at), line.size());
+            unquoted.append(line, at, comma - at);
+            at = comma;
+        }
+        field.length = unquoted.size() - field.start;
+        if (count < kKeptFields) {
+            fields[count] = field;
+        } else if (field.length != 0) {
+            return std::nullopt;
+        }
+        ++count;
+        if (at >= line.size()) {
+            return count;
+        }
+        ++at; // the comma
+    }
+}
+
+std::optional<int> typeNumber(std::string_view field) {
+    if (field.empty() || field.size() > 3) {
+        return std::nullopt;
+    }
+    int value = 0;
+    for (const char c : field) {
+        if (!isDigit(static_cast<unsigned char>(c))) {
+            return std::nullopt;
+        }
+        value = value * 10 + (c - '0');
+    }
+    return value;
+}
+
+std::optional<std::uint32_t> postCount(std::string_view field) {
+    if (field.empty()) {
+        return std::nullopt;
+    }
+    std::uint64_t value = 0;
+    for (const char c : field) {
+        if (!isDigit(static_cast<unsigned char>(c))) {
+            return std::nullopt;
+        }
+        value = std::min<std::uint64_t>(value * 10 + static_cast<std::uint64_t>(c - '0'),
+                                        std::numeric_limits<std::uint32_t>::max());
+    }
+    return static_cast<std::uint32_t>(value);
+}
+
+class Reader {
+public:
+    explicit Reader(TagDictionary& dictionary) : dictionary_(dictionary) {
+        unquoted_.reserve(kMaxDictionaryRowBytes);
+    }
+
+    // False when the row is bad.
+    bool addRow(std::string_view line) {
+        if (line.size() > kMaxDictionaryRowBytes || !isText(line)) {
+            return false;
+        }
+        const std::optional<std::size_t> count = splitRow(line, unquoted_, fields_);
+        if (!count || *count < 2 || fields_[0].length == 0) {
+            return false;
+        }
+        DictionaryEntry entry;
+        std::string_view aliases;
+        std::string_view chinese;
+        std::string_view hint;
+        if (*count == 2) {
+            chinese = field(1);
+            if (chinese.empty()) {
+                return false;
+            }
+            entry.row = DictionaryRow::Translation;
+        } else {
+            const std::optional<int> type = typeNumber(field(1));
+            if (!type) {
+                return false;
+            }
+            entry.type = static_cast<std::int16_t>(*type);
+            if (const std::optional<std::uint32_t> posts = postCount(field(2))) {
+                entry.postCount = *posts;
+            } else {
+                entry.row = DictionaryRow::Extra;
+                hint = field(2);
+            }
+            if (*count > 3) {
+                aliases = field(3);
+            }
+            if (*type > kLastDanbooruType && *type <= kMaxType) {
+                dictionary_.types = TagTypes::E621;
+            }
+        }
+        const std::string_view name = field(0);
+        Text& texts = dictionary_.texts;
+        entry.start = static_cast<std::uint32_t>(texts.size());
+        entry.nameLength = static_cast<std::uint16_t>(name.size());
+        entry.aliasesLength = static_cast<std::uint16_t>(aliases.size());
+        entry.chineseLength = static_cast<std::uint16_t>(chinese.size());
+        entry.hintLength = static_cast<std::uint16_t>(hint.size());
+        texts.append(name).append(aliases).append(chinese).append(hint);
+        dictionary_.entries.push_back(entry);
+        return true;
+    }
+
+private:
+    std::string_view field(std::size_t n) const {
+        return std::string_view(unquoted_).substr(fields_[n].start, fields_[n].length);
+    }
+
+    TagDictionary& dictionary_;
+    std::string unquoted_;
+    std::array<Field, kKeptFields> fields_{};
+};
+
+} // namespace
+
+std::string_view TagDictionary::name(const DictionaryEntry& entry) const {
+    return std::string_view(texts).substr(entry.start, entry.nameLength);
+}
+
+std::string_view TagDictionary::aliasList(const DictionaryEntry& entry) const {
+    return std::string_view(texts).substr(entry.start + entry.nameLength, entry.aliasesLength);
+}
+
+std::vector<std::string_view> TagDictionary::aliases(const DictionaryEntry& entry) const {
+    std::vector<std::string_view> list;
+    const std::string_view all = aliasList(entry);
+    for (std::size_t at = 0; at < all.size();) {
+        const std::size_t comma = std::min(all.find(',', at), all.size());
+        if (comma > at) {
+            list.push_back(all.substr(at, comma - at));
+        }
+        at = comma + 1;
+    }
+    return list;
+}
+
+std::string_view TagDictionary::chinese(const DictionaryEntry& entry) const {
+    return std::string_view(texts).substr(entry.start + entry.nameLength + entry.aliasesLength,
+                                          entry.chineseLength);
+}
+
+std::string_view TagDictionary::hint(const DictionaryEntry& entry) const {
+    return std::string_view(texts).substr(entry.start + entry.nameLength + entry.aliasesLength +
+                                              entry.chineseLength,
+                                          entry.hintLength);
+}
+
+TagDictionary readTagDictionary(std::string_view fileBytes) {
+    std::string_view bytes = fileBytes;
+    if (bytes.starts_with(kUtf8Mark)) {
+        bytes.remove_prefix(kUtf8Mark.size());
+    }
+    // The whole file in one conversion: one call costs far less than one a
+    // row, and whether the file is UTF-8 at all is known only at its end.
+    const std::optional<std::string> converted = utf8ToGbkExact(bytes);
+    std::string_view data = converted ? std::string_view(*converted) : bytes;
+    if (!converted && data.starts_with(kGb18030Mark)) {
+        data.remove_prefix(kGb18030Mark.size());
+    }
+
+    TagDictionary dictionary;
+    // The texts are a part of the file's bytes, so they never need more room.
+    dictionary.texts.reserve(data.size());
+    dictionary.entries.reserve(std::min<std::size_t>(
+        static_cast<std::size_t>(std::count(data.begin(), data.end(), '\n')) + 1,
+        kMaxDictionaryEntries));
+    Reader reader(dictionary);
+    for (std::size_t at = 0; at < data.size();) {
+        const void* found = std::memchr(data.data() + at, '\n', data.size() - at);
+        const std::size_t end =
+            found ? static_cast<std::size_t>(static_cast<const char*>(found) - data.data())
+                  : data.size();
+        std::string_view line = data.substr(at, end - at);
+        at = end + 1;
+        if (line.ends_with('\r')) {
+            line.remove_suffix(1);
+        }
+        if (line.empty()) {
+            continue;
+        }
+        if (dictionary.entries.size() >= kMaxDictionaryEntries ||
+            dictionary.texts.size() + line.size() > std::numeric_limits<std::uint32_t>::max()) {
+            break;
+        }
+        if (!reader.addRow(line)) {
+            ++dictionary.skippedRows;
+        }
+    }
+    dictionary.texts.shrink_to_fit();
+    dictionary.entries.shrink_to_fit();
+    return dictionary;
+}
+
+std::string_view tagTypeLabel(int type, TagTypes types) {
+    switch (type) {
+    case 0:
+        return "\xCD\xA8\xD3\xC3"; // 通用
+    case 1:
+        return "\xBB\xAD\xCA\xA6"; // 画师
+    case 3:
+        return "\xD7\xF7\xC6\xB7"; // 作品
+    case 4:
+        return "\xBD\xC7\xC9\xAB"; // 角色
+    case 5:
+        return types == TagTypes::E621 ? "\xCE\xEF\xD6\xD6"          // 物种
+                                       : "\xD4\xAA\xCA\xFD\xBE\xDD"; // 元数据
+    case 6:
+        return types == TagTypes::E621 ? "\xCE\xDE\xD0\xA7" : ""; // 无效
+    case 7:
+        return types == TagTypes::E621 ? "\xD4\xAA\xCA\xFD\xBE\xDD" : ""; // 元数据
+    case 8:
+        return types == TagTypes::E621 ? "\xC9\xE8\xB6\xA8" : ""; // 设定 (lore)
+    default:
+        return "";
+    }
+}
+
+} // namespace dedidore
