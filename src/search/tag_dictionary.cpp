@@ -18,6 +18,11 @@ constexpr std::size_t kKeptFields = 4; // name, type, count or hint, aliases
 constexpr int kMaxType = 999;
 constexpr int kLastDanbooruType = 5;
 
+bool isAscii(std::string_view text) {
+    return std::all_of(text.begin(), text.end(),
+                       [](char c) { return static_cast<unsigned char>(c) < 0x80; });
+}
+
 bool isDigit(unsigned char c) {
     return c >= '0' && c <= '9';
 }
@@ -30,10 +35,11 @@ bool isText(std::string_view line) {
     const std::size_t size = line.size();
     for (std::size_t i = 0; i < size;) {
         const unsigned char c = bytes[i];
-        if (c < 0x20 || c == 0x7F || c == 0xFF) {
+        if (c >= 0x20 && c < 0x7F) {
+            ++i;
+        } else if (c < 0x20 || c == 0x7F || c == 0xFF) {
             return false;
-        }
-        if (c <= 0x80) {
+        } else if (c == 0x80) {
             ++i;
         } else if (i + 1 < size && bytes[i + 1] >= 0x40 && bytes[i + 1] != 0x7F &&
                    bytes[i + 1] != 0xFF) {
@@ -48,50 +54,56 @@ bool isText(std::string_view line) {
     return true;
 }
 
-struct Field {
-    std::size_t start = 0; // in the row's unquoted bytes
-    std::size_t length = 0;
-};
-
-// Splits one line (without its line break) by commas, unquoting quoted
-// fields ("" is one quote) into unquoted. A quote mid-field is kept as it is;
-// a quoted field that does not end at a comma or the line's end is broken.
-// Fields past the kept ones must be empty, as the extra lists write them.
+// Splits one line (without its line break) by commas. A quoted field ("" is
+// one quote) is a view between its quotes, or unquoted into unquoted when it
+// holds a quote; a quote mid-field is kept as it is; a quoted field that
+// does not end at a comma or the line's end is broken. Fields past the kept
+// ones must be empty, as the extra lists write them. unquoted has room for a
+// whole row, so the views into it stay valid.
 std::optional<std::size_t> splitRow(std::string_view line, std::string& unquoted,
-                                    std::array<Field, kKeptFields>& fields) {
+                                    std::array<std::string_view, kKeptFields>& fields) {
     unquoted.clear();
     std::size_t count = 0;
     std::size_t at = 0;
     while (true) {
-        Field field{unquoted.size(), 0};
+        std::string_view field;
         if (at < line.size() && line[at] == '"') {
             ++at;
-            while (true) {
-                const std::size_t quote = line.find('"', at);
-                if (quote == std::string_view::npos) {
-                    return std::nullopt;
+            std::size_t quote = line.find('"', at);
+            if (quote == std::string_view::npos) {
+                return std::nullopt;
+            }
+            if (quote + 1 < line.size() && line[quote + 1] == '"') {
+                const std::size_t start = unquoted.size();
+                while (true) {
+                    unquoted.append(line, at, quote - at);
+                    at = quote + 1;
+                    if (at < line.size() && line[at] == '"') {
+                        unquoted += '"';
+                        quote = line.find('"', ++at);
+                        if (quote == std::string_view::npos) {
+                            return std::nullopt;
+                        }
+                    } else {
+                        break;
+                    }
                 }
-                unquoted.append(line, at, quote - at);
+                field = std::string_view(unquoted).substr(start);
+            } else {
+                field = line.substr(at, quote - at);
                 at = quote + 1;
-                if (at < line.size() && line[at] == '"') {
-                    unquoted += '"';
-                    ++at;
-                } else {
-                    break;
-                }
             }
             if (at < line.size() && line[at] != ',') {
                 return std::nullopt;
             }
         } else {
             const std::size_t comma = std::min(line.find(',', at), line.size());
-            unquoted.append(line, at, comma - at);
+            field = line.substr(at, comma - at);
             at = comma;
         }
-        field.length = unquoted.size() - field.start;
         if (count < kKeptFields) {
             fields[count] = field;
-        } else if (field.length != 0) {
+        } else if (!field.empty()) {
             return std::nullopt;
         }
         ++count;
@@ -143,7 +155,7 @@ public:
             return false;
         }
         const std::optional<std::size_t> count = splitRow(line, unquoted_, fields_);
-        if (!count || *count < 2 || fields_[0].length == 0) {
+        if (!count || *count < 2 || fields_[0].empty()) {
             return false;
         }
         DictionaryEntry entry;
@@ -188,13 +200,11 @@ public:
     }
 
 private:
-    std::string_view field(std::size_t n) const {
-        return std::string_view(unquoted_).substr(fields_[n].start, fields_[n].length);
-    }
+    std::string_view field(std::size_t n) const { return fields_[n]; }
 
     TagDictionary& dictionary_;
     std::string unquoted_;
-    std::array<Field, kKeptFields> fields_{};
+    std::array<std::string_view, kKeptFields> fields_{};
 };
 
 } // namespace
@@ -232,25 +242,25 @@ std::string_view TagDictionary::hint(const DictionaryEntry& entry) const {
 }
 
 TagDictionary readTagDictionary(std::string_view fileBytes) {
-    std::string_view bytes = fileBytes;
-    if (bytes.starts_with(kUtf8Mark)) {
-        bytes.remove_prefix(kUtf8Mark.size());
+    std::string_view data = fileBytes;
+    if (data.starts_with(kUtf8Mark)) {
+        data.remove_prefix(kUtf8Mark.size());
     }
-    // The whole file in one conversion: one call costs far less than one a
-    // row, and whether the file is UTF-8 at all is known only at its end.
-    const std::optional<std::string> converted = utf8ToGbkExact(bytes);
-    std::string_view data = converted ? std::string_view(*converted) : bytes;
-    if (!converted && data.starts_with(kGb18030Mark)) {
+    // Whether the file is UTF-8 is known only at its end; the rows are then
+    // converted one by one, so no second copy of the whole file is made.
+    const bool utf8 = isUtf8(data);
+    if (!utf8 && data.starts_with(kGb18030Mark)) {
         data.remove_prefix(kGb18030Mark.size());
     }
 
     TagDictionary dictionary;
-    // The texts are a part of the file's bytes, so they never need more room.
+    // The texts are a part of the rows, so they rarely need more room.
     dictionary.texts.reserve(data.size());
     dictionary.entries.reserve(std::min<std::size_t>(
         static_cast<std::size_t>(std::count(data.begin(), data.end(), '\n')) + 1,
         kMaxDictionaryEntries));
     Reader reader(dictionary);
+    std::string converted;
     for (std::size_t at = 0; at < data.size();) {
         const void* found = std::memchr(data.data() + at, '\n', data.size() - at);
         const std::size_t end =
@@ -268,12 +278,25 @@ TagDictionary readTagDictionary(std::string_view fileBytes) {
             dictionary.texts.size() + line.size() > std::numeric_limits<std::uint32_t>::max()) {
             break;
         }
+        if (utf8 && line.size() <= kMaxDictionaryRowBytes && !isAscii(line)) {
+            converted.clear();
+            if (!appendUtf8AsGbk(line, converted)) {
+                ++dictionary.skippedRows;
+                continue;
+            }
+            line = converted;
+        }
         if (!reader.addRow(line)) {
             ++dictionary.skippedRows;
         }
     }
-    dictionary.texts.shrink_to_fit();
-    dictionary.entries.shrink_to_fit();
+    // A file of mostly bad rows leaves most of the room unused.
+    if (dictionary.texts.size() < dictionary.texts.capacity() / 2) {
+        dictionary.texts.shrink_to_fit();
+    }
+    if (dictionary.entries.size() < dictionary.entries.capacity() / 2) {
+        dictionary.entries.shrink_to_fit();
+    }
     return dictionary;
 }
 
