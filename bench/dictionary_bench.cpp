@@ -121,6 +121,7 @@ int measureDictionaryMemory() {
     std::vector<TagDictionary> dictionaries;
     double fileBytes = 0;
     std::size_t entries = 0;
+    std::size_t skipped = 0;
     {
         const std::vector<std::string>& files = dictionaryFiles();
         if (files.empty()) {
@@ -132,6 +133,7 @@ int measureDictionaryMemory() {
             fileBytes += static_cast<double>(bytes.size());
             dictionaries.push_back(readTagDictionary(bytes));
             entries += dictionaries.back().entries.size();
+            skipped += dictionaries.back().skippedRows;
         }
     }
     rusage peak{};
@@ -144,9 +146,11 @@ int measureDictionaryMemory() {
     const double mb = 1024.0 * 1024.0;
     const double files = fileBytes / mb;
     const double grown = static_cast<double>(peak.ru_maxrss - before) / 1024.0;
-    std::printf("Dictionaries of %zu entries from %.1f MB of files: %.1f MB held (%.2f×); peak "
-                "resident growth %.1f MB while reading, the files' bytes included (%.2f×)\n",
-                entries, files, held / mb, held / mb / files, grown, grown / files);
+    std::printf(
+        "Dictionaries of %zu entries (%zu rows skipped) from %.1f MB of files: %.1f MB held "
+        "(%.2f×); peak resident growth %.1f MB while reading, the files' bytes included "
+        "(%.2f×)\n",
+        entries, skipped, files, held / mb, held / mb / files, grown, grown / files);
     return 0;
 }
 

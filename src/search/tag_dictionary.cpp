@@ -18,9 +18,38 @@ constexpr std::size_t kKeptFields = 4; // name, type, count or hint, aliases
 constexpr int kMaxType = 999;
 constexpr int kLastDanbooruType = 5;
 
+constexpr std::uint64_t kEachByte = 0x0101010101010101u;
+constexpr std::uint64_t kHighBits = 0x8080808080808080u;
+
+std::uint64_t wordAt(const unsigned char* bytes) {
+    std::uint64_t word = 0;
+    std::memcpy(&word, bytes, sizeof word);
+    return word;
+}
+
+// Eight bytes that are all printable ASCII (0x20-0x7E): nearly every byte
+// of a tag list, so these are passed a word at a time.
+bool isPrintableWord(std::uint64_t word) {
+    const std::uint64_t control = (word - 0x20 * kEachByte) & ~word;
+    const std::uint64_t del =
+        ((word ^ (0x7F * kEachByte)) - kEachByte) & ~(word ^ (0x7F * kEachByte));
+    return ((word | control | del) & kHighBits) == 0;
+}
+
 bool isAscii(std::string_view text) {
-    return std::all_of(text.begin(), text.end(),
-                       [](char c) { return static_cast<unsigned char>(c) < 0x80; });
+    const auto* bytes = reinterpret_cast<const unsigned char*>(text.data());
+    std::size_t i = 0;
+    for (; i + 8 <= text.size(); i += 8) {
+        if ((wordAt(bytes + i) & kHighBits) != 0) {
+            return false;
+        }
+    }
+    for (; i < text.size(); ++i) {
+        if (bytes[i] >= 0x80) {
+            return false;
+        }
+    }
+    return true;
 }
 
 bool isDigit(unsigned char c) {
@@ -34,6 +63,10 @@ bool isText(std::string_view line) {
     const auto* bytes = reinterpret_cast<const unsigned char*>(line.data());
     const std::size_t size = line.size();
     for (std::size_t i = 0; i < size;) {
+        if (i + 8 <= size && isPrintableWord(wordAt(bytes + i))) {
+            i += 8;
+            continue;
+        }
         const unsigned char c = bytes[i];
         if (c >= 0x20 && c < 0x7F) {
             ++i;
@@ -241,19 +274,11 @@ std::string_view TagDictionary::hint(const DictionaryEntry& entry) const {
                                           entry.hintLength);
 }
 
-TagDictionary readTagDictionary(std::string_view fileBytes) {
-    std::string_view data = fileBytes;
-    if (data.starts_with(kUtf8Mark)) {
-        data.remove_prefix(kUtf8Mark.size());
-    }
-    // Whether the file is UTF-8 is known only at its end; the rows are then
-    // converted one by one, so no second copy of the whole file is made.
-    const bool utf8 = isUtf8(data);
-    if (!utf8 && data.starts_with(kGb18030Mark)) {
-        data.remove_prefix(kGb18030Mark.size());
-    }
+namespace {
 
-    TagDictionary dictionary;
+// Reads the rows into dictionary, converting them from UTF-8 when utf8 is
+// set; false as soon as a row shows the file is not UTF-8 after all.
+bool readRows(std::string_view data, bool utf8, TagDictionary& dictionary) {
     // The texts are a part of the rows, so they rarely need more room.
     dictionary.texts.reserve(data.size());
     dictionary.entries.reserve(std::min<std::size_t>(
@@ -278,17 +303,47 @@ TagDictionary readTagDictionary(std::string_view fileBytes) {
             dictionary.texts.size() + line.size() > std::numeric_limits<std::uint32_t>::max()) {
             break;
         }
-        if (utf8 && line.size() <= kMaxDictionaryRowBytes && !isAscii(line)) {
-            converted.clear();
-            if (!appendUtf8AsGbk(line, converted)) {
-                ++dictionary.skippedRows;
-                continue;
+        if (utf8 && !isAscii(line)) {
+            if (line.size() > kMaxDictionaryRowBytes) {
+                // Skipped unread, but it still tells what the file is.
+                if (!isUtf8(line)) {
+                    return false;
+                }
+            } else {
+                converted.clear();
+                if (!appendUtf8AsGbk(line, converted)) {
+                    if (!isUtf8(line)) {
+                        return false;
+                    }
+                    ++dictionary.skippedRows; // UTF-8 the platform cannot convert
+                    continue;
+                }
+                line = converted;
             }
-            line = converted;
         }
         if (!reader.addRow(line)) {
             ++dictionary.skippedRows;
         }
+    }
+    return true;
+}
+
+} // namespace
+
+TagDictionary readTagDictionary(std::string_view fileBytes) {
+    std::string_view data = fileBytes;
+    if (data.starts_with(kUtf8Mark)) {
+        data.remove_prefix(kUtf8Mark.size());
+    }
+    // The rows are converted one by one, so no second copy of the file is
+    // made; the first row that is not UTF-8 starts the file again as GB18030.
+    TagDictionary dictionary;
+    if (!readRows(data, true, dictionary)) {
+        dictionary = TagDictionary();
+        if (data.starts_with(kGb18030Mark)) {
+            data.remove_prefix(kGb18030Mark.size());
+        }
+        readRows(data, false, dictionary);
     }
     // A file of mostly bad rows leaves most of the room unused.
     if (dictionary.texts.size() < dictionary.texts.capacity() / 2) {

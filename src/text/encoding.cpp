@@ -69,17 +69,22 @@ public:
     // Appends utf8 converted, or returns false when any of it is not ASCII
     // or a strictly formed two- or three-byte sequence of a character with a
     // two-byte code (out is then left partly written): four-byte codes and
-    // broken bytes are the platform's to judge.
+    // broken bytes are the platform's to judge. Two- and three-byte sequences
+    // become two bytes, so the text never grows.
     bool convertFromUtf8(std::string_view utf8, std::string& out) const {
         if (!ready_) {
             return false;
         }
         const auto* bytes = reinterpret_cast<const unsigned char*>(utf8.data());
         const std::size_t size = utf8.size();
+        // No character grows: written through a pointer, then cut to length.
+        const std::size_t start = out.size();
+        out.resize(start + size);
+        char* to = out.data() + start;
         for (std::size_t i = 0; i < size;) {
             const unsigned lead = bytes[i];
             if (lead < 0x80) {
-                out.push_back(static_cast<char>(lead));
+                *to++ = static_cast<char>(lead);
                 ++i;
                 continue;
             }
@@ -95,15 +100,18 @@ public:
                     ((lead & 0x0Fu) << 12) | ((bytes[i + 1] & 0x3Fu) << 6) | (bytes[i + 2] & 0x3Fu);
                 i += 3;
             } else {
+                out.resize(static_cast<std::size_t>(to - out.data()));
                 return false;
             }
             const std::uint16_t gbk = fromUnicode_[code];
             if (gbk == 0) {
+                out.resize(static_cast<std::size_t>(to - out.data()));
                 return false;
             }
-            out.push_back(static_cast<char>(gbk >> 8));
-            out.push_back(static_cast<char>(gbk & 0xFF));
+            *to++ = static_cast<char>(gbk >> 8);
+            *to++ = static_cast<char>(gbk & 0xFF);
         }
+        out.resize(static_cast<std::size_t>(to - out.data()));
         return true;
     }
 

@@ -141,6 +141,27 @@ TEST(TagDictionary, FileThatIsNotUtf8IsReadAsGb18030) {
     EXPECT_EQ(fromUtf8.texts, fromGbk.texts);
 }
 
+TEST(TagDictionary, OneRowThatIsNotUtf8MakesTheWholeFileGb18030) {
+    const std::string utf8Row = asString(u8"long_hair,长发\n");
+    const std::string gbkRow = gbk(u8"red_hair,红发\n");
+    const std::string overLong =
+        "\"" + std::string(kMaxDictionaryRowBytes, 'x') + "\xB3\xA4\",0,1\n";
+    struct Case {
+        std::string file;
+        std::size_t entries;
+    };
+    const Case cases[] = {{utf8Row + gbkRow, 2}, {utf8Row + overLong, 1}};
+    for (const Case& c : cases) {
+        const TagDictionary dictionary = readTagDictionary(c.file);
+        ASSERT_EQ(dictionary.entries.size(), c.entries);
+        // The UTF-8 bytes are taken as they are, as GB18030 characters.
+        EXPECT_EQ(dictionary.chinese(dictionary.entries[0]), asString(u8"长发"));
+        if (c.entries == 2) {
+            EXPECT_EQ(dictionary.chinese(dictionary.entries[1]), gbk(u8"红发"));
+        }
+    }
+}
+
 TEST(TagDictionary, CharactersOutsideGbkComeOutAsGb18030) {
     if (const char* reason = test::gb18030Missing()) {
         GTEST_SKIP() << reason;
