@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <cstring>
 #include <limits>
 #include <optional>
@@ -34,6 +35,45 @@ bool isPrintableWord(std::uint64_t word) {
     const std::uint64_t del =
         ((word ^ (0x7F * kEachByte)) - kEachByte) & ~(word ^ (0x7F * kEachByte));
     return ((word | control | del) & kHighBits) == 0;
+}
+
+// A bit at the top of each byte of the word that equals byte, exactly.
+std::uint64_t bytesEqual(std::uint64_t word, unsigned char byte) {
+    const std::uint64_t x = word ^ (byte * kEachByte);
+    return ~(((x & ~kHighBits) + ~kHighBits) | x) & kHighBits;
+}
+
+// Where the next line break is, or the text's end. Rows are short, so a
+// word at a time here is faster than a call to memchr for each.
+std::size_t lineEnd(std::string_view text, std::size_t from) {
+    static_assert(std::endian::native == std::endian::little);
+    const auto* bytes = reinterpret_cast<const unsigned char*>(text.data());
+    std::size_t i = from;
+    for (; i + 8 <= text.size(); i += 8) {
+        if (const std::uint64_t found = bytesEqual(wordAt(bytes + i), '\n')) {
+            return i + static_cast<std::size_t>(std::countr_zero(found)) / 8;
+        }
+    }
+    while (i < text.size() && bytes[i] != '\n') {
+        ++i;
+    }
+    return i;
+}
+
+std::size_t lineBreaks(std::string_view text) {
+    const auto* bytes = reinterpret_cast<const unsigned char*>(text.data());
+    std::size_t count = 0;
+    std::size_t i = 0;
+    for (; i + 8 <= text.size(); i += 8) {
+        // The found bytes' top bits moved to the bottom and summed by a multiply:
+        // no popcount instruction is assumed.
+        count += static_cast<std::size_t>(
+            ((bytesEqual(wordAt(bytes + i), '\n') >> 7) * kEachByte) >> 56);
+    }
+    for (; i < text.size(); ++i) {
+        count += bytes[i] == '\n' ? 1 : 0;
+    }
+    return count;
 }
 
 bool isAscii(std::string_view text) {
@@ -281,16 +321,11 @@ namespace {
 bool readRows(std::string_view data, bool utf8, TagDictionary& dictionary) {
     // The texts are a part of the rows, so they rarely need more room.
     dictionary.texts.reserve(data.size());
-    dictionary.entries.reserve(std::min<std::size_t>(
-        static_cast<std::size_t>(std::count(data.begin(), data.end(), '\n')) + 1,
-        kMaxDictionaryEntries));
+    dictionary.entries.reserve(std::min<std::size_t>(lineBreaks(data) + 1, kMaxDictionaryEntries));
     Reader reader(dictionary);
     std::string converted;
     for (std::size_t at = 0; at < data.size();) {
-        const void* found = std::memchr(data.data() + at, '\n', data.size() - at);
-        const std::size_t end =
-            found ? static_cast<std::size_t>(static_cast<const char*>(found) - data.data())
-                  : data.size();
+        const std::size_t end = lineEnd(data, at);
         std::string_view line = data.substr(at, end - at);
         at = end + 1;
         if (line.ends_with('\r')) {

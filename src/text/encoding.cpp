@@ -12,6 +12,7 @@ namespace {
 
 constexpr char kUnicodeReplacement[] = "\xEF\xBF\xBD";
 constexpr char kEuroSign[] = "\xE2\x82\xAC";
+constexpr std::uint64_t kHighBits = 0x8080808080808080u;
 
 // Most names and captions are plain ASCII, which is the same in both encodings.
 bool isAscii(std::string_view text) {
@@ -84,8 +85,15 @@ public:
         for (std::size_t i = 0; i < size;) {
             const unsigned lead = bytes[i];
             if (lead < 0x80) {
-                *to++ = static_cast<char>(lead);
-                ++i;
+                std::uint64_t word = 0;
+                if (i + 8 <= size && (std::memcpy(&word, bytes + i, 8), word & kHighBits) == 0) {
+                    std::memcpy(to, bytes + i, 8); // eight ASCII bytes at once
+                    to += 8;
+                    i += 8;
+                } else {
+                    *to++ = static_cast<char>(lead);
+                    ++i;
+                }
                 continue;
             }
             char32_t code = 0;
@@ -245,7 +253,7 @@ bool isUtf8(std::string_view text) {
             while (i + 8 <= size) {
                 std::uint64_t word = 0;
                 std::memcpy(&word, bytes + i, 8);
-                if ((word & 0x8080808080808080u) != 0) {
+                if ((word & kHighBits) != 0) {
                     break;
                 }
                 i += 8;
