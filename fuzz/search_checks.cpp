@@ -260,7 +260,7 @@ std::string csvField(std::string_view text) {
     return field + "\"";
 }
 
-// Entry n of a dictionary in one line, for comparing two readings.
+// One entry of a dictionary in one line, for comparing two readings.
 std::string describeEntry(const TagDictionary& dictionary, const DictionaryEntry& entry) {
     return std::to_string(static_cast<int>(entry.row)) + " " + std::to_string(entry.type) + " " +
            std::to_string(entry.postCount) + " " + quoted(dictionary.name(entry)) + " " +
