@@ -1,7 +1,8 @@
 // Runs every benchmark pair (ours against the bare cost of the same work,
 // measured in the same run on the same data) and prints a table of ratios.
 // "--peak-memory" instead measures the start-up case in this process,
-// "--index-memory" the building of the tag index.
+// "--index-memory" the building of the tag index, "--dictionary-memory" the
+// reading of the tag dictionaries.
 #include <QApplication>
 #include <benchmark/benchmark.h>
 #include <cstdio>
@@ -74,6 +75,8 @@ const std::vector<Pair>& pairs() {
         {"composeRule", "compose rule alone, 100 KB tag set", 3.0},
         {"search", "tag search over 1 000 000 items, 18 keystrokes", 2.0},
         {"searchBuild", "tag index built from 50 databases of 20 000 items", 2.0},
+        {"dictionaryRead",
+         "the Danbooru tag list and its Chinese translations read, vs. a bare CSV split", 2.0},
         {"renameCategory", "rename a category, 2 MB database, vs. one atomic write", 2.0},
         {"moveTag", "move a tag, 2 MB database, vs. one atomic write", 2.0},
         {"mergeDatabase",
@@ -109,6 +112,9 @@ int main(int argc, char** argv) {
         }
         if (std::strcmp(argv[i], "--index-memory") == 0) {
             return dedidore::bench::measureIndexMemory();
+        }
+        if (std::strcmp(argv[i], "--dictionary-memory") == 0) {
+            return dedidore::bench::measureDictionaryMemory();
         }
     }
     benchmark::Initialize(&argc, argv);

@@ -22,4 +22,8 @@ int measurePeakMemory();
 // resident memory beside the size of the files and returns the exit code.
 int measureIndexMemory();
 
+// Reads the two real dictionary files when they are there; prints what the
+// dictionaries hold and the peak beside the files' size. Returns the exit code.
+int measureDictionaryMemory();
+
 } // namespace dedidore::bench

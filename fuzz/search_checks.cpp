@@ -12,9 +12,12 @@
 #include "checks.h"
 #include "fuzz_input.h"
 #include "search/pinyin.h"
+#include "search/tag_dictionary.h"
 #include "search/tag_index.h"
+#include "store/danbooru_name.h"
 #include "store/english_part.h"
 #include "store/tag_database.h"
+#include "text/encoding.h"
 #include "text/profile.h"
 
 namespace dedidore::fuzz {
@@ -224,9 +227,136 @@ Bytes databaseOf(std::string_view lines) {
                      "\r\n[", kRemarksSection, "]\r\n", remarks);
 }
 
+// The name rule written straight from its words: characters by the
+// two-byte stepping, counted; underscores to blanks past 3 characters;
+// brackets escaped unless an unescaped backslash stands before them.
+std::string referencePromptText(std::string_view name) {
+    const auto starts = characterStarts(name);
+    std::string out;
+    bool escaping = false;
+    for (std::size_t n = 0; n < starts.size(); ++n) {
+        const std::size_t end = n + 1 < starts.size() ? starts[n + 1] : name.size();
+        const std::string_view character = name.substr(starts[n], end - starts[n]);
+        if (character == "_" && starts.size() > 3) {
+            out += ' ';
+        } else if ((character == "(" || character == ")") && !escaping) {
+            out += '\\';
+            out += character;
+        } else {
+            out += character;
+        }
+        escaping = character == "\\" && !escaping;
+    }
+    return out;
+}
+
+// Byte by byte: the text is UTF-8 here, where the two-byte stepping of
+// replaceAll would step over a quote after a character.
+std::string csvField(std::string_view text) {
+    std::string field = "\"";
+    for (const char c : text) {
+        field += c == '"' ? std::string("\"\"") : std::string(1, c);
+    }
+    return field + "\"";
+}
+
+// One entry of a dictionary in one line, for comparing two readings.
+std::string describeEntry(const TagDictionary& dictionary, const DictionaryEntry& entry) {
+    return std::to_string(static_cast<int>(entry.row)) + " " + std::to_string(entry.type) + " " +
+           std::to_string(entry.postCount) + " " + quoted(dictionary.name(entry)) + " " +
+           quoted(dictionary.aliasList(entry)) + " " + quoted(dictionary.chinese(entry)) + " " +
+           quoted(dictionary.hint(entry));
+}
+
+// The input taken whole as a dictionary file: every entry well-formed, its
+// name written as prompt text by the rule, and the entries written back as a
+// UTF-8 CSV of quoted fields read back the same.
+std::string checkDictionary(std::string_view data) {
+    const TagDictionary dictionary = readTagDictionary(data);
+    const std::size_t lines =
+        static_cast<std::size_t>(std::count(data.begin(), data.end(), '\n')) + 1;
+    if (dictionary.entries.size() + dictionary.skippedRows > lines) {
+        return "the dictionary has more rows than the file has lines";
+    }
+    std::string written = "\xEF\xBB\xBF";
+    bool writable = true;
+    for (const DictionaryEntry& entry : dictionary.entries) {
+        const std::string what = "dictionary entry " + describeEntry(dictionary, entry);
+        if (std::size_t(entry.start) + entry.nameLength + entry.aliasesLength +
+                entry.chineseLength + entry.hintLength >
+            dictionary.texts.size()) {
+            return what + " runs past the texts";
+        }
+        const std::string_view texts[] = {dictionary.name(entry), dictionary.aliasList(entry),
+                                          dictionary.chinese(entry), dictionary.hint(entry)};
+        for (const std::string_view text : texts) {
+            if (std::any_of(text.begin(), text.end(),
+                            [](char c) { return static_cast<unsigned char>(c) < 0x20; })) {
+                return what + " holds a control byte";
+            }
+        }
+        if (texts[0].empty()) {
+            return what + " has no name";
+        }
+        const bool translation = entry.row == DictionaryRow::Translation;
+        if (translation != (entry.type == DictionaryEntry::kNoType) ||
+            translation == texts[2].empty() ||
+            (entry.row != DictionaryRow::Extra && !texts[3].empty()) ||
+            (entry.row != DictionaryRow::Tag && entry.postCount != 0)) {
+            return what + " mixes the kinds of row";
+        }
+        const std::string prompt = promptTextOfDanbooruName(texts[0]);
+        if (prompt != referencePromptText(texts[0])) {
+            return "promptTextOfDanbooruName(" + quoted(texts[0]) + ") gives " + quoted(prompt) +
+                   ", the rule " + quoted(referencePromptText(texts[0]));
+        }
+        std::optional<std::string> utf8[4];
+        for (std::size_t n = 0; n < 4; ++n) {
+            utf8[n] = gbkToUtf8Exact(texts[n]);
+            writable = writable && utf8[n].has_value();
+        }
+        if (!writable) {
+            continue;
+        }
+        written += csvField(*utf8[0]);
+        if (translation) {
+            written += "," + csvField(*utf8[2]);
+        } else {
+            written += "," + std::to_string(entry.type) + "," +
+                       (entry.row == DictionaryRow::Tag ? std::to_string(entry.postCount)
+                                                        : csvField(*utf8[3])) +
+                       "," + csvField(*utf8[1]);
+        }
+        written += "\r\n";
+        // A row that UTF-8 makes longer than a row may be is not written.
+        writable =
+            written.size() - written.rfind('\n', written.size() - 3) <= kMaxDictionaryRowBytes;
+    }
+    if (!writable) {
+        return {};
+    }
+    const TagDictionary again = readTagDictionary(written);
+    if (again.entries.size() != dictionary.entries.size() || again.skippedRows != 0) {
+        return "the dictionary's " + std::to_string(dictionary.entries.size()) +
+               " entries written back read as " + std::to_string(again.entries.size()) + " (" +
+               std::to_string(again.skippedRows) + " skipped)";
+    }
+    for (std::size_t n = 0; n < again.entries.size(); ++n) {
+        const std::string before = describeEntry(dictionary, dictionary.entries[n]);
+        const std::string after = describeEntry(again, again.entries[n]);
+        if (before != after) {
+            return "dictionary entry " + before + " written back reads as " + after;
+        }
+    }
+    return {};
+}
+
 } // namespace
 
 std::string checkSearch(std::string_view data) {
+    if (std::string failure = checkDictionary(data); !failure.empty()) {
+        return failure;
+    }
     const auto fields = splitFields(data, 2);
     const std::string_view query = fields[0];
     const Bytes content = databaseOf(fields[1]);

@@ -15,3 +15,4 @@ export QT_QPA_PLATFORM=${QT_QPA_PLATFORM:-offscreen}
 ./build/bench/bench/dedidore_bench --benchmark_color=false --benchmark_repetitions=3 "$@"
 ./build/bench/bench/dedidore_bench --peak-memory
 ./build/bench/bench/dedidore_bench --index-memory
+./build/bench/bench/dedidore_bench --dictionary-memory

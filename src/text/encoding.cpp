@@ -2,6 +2,7 @@
 
 #include <array>
 #include <cstdint>
+#include <cstring>
 
 #include "text/platform/platform.h"
 
@@ -11,6 +12,7 @@ namespace {
 
 constexpr char kUnicodeReplacement[] = "\xEF\xBF\xBD";
 constexpr char kEuroSign[] = "\xE2\x82\xAC";
+constexpr std::uint64_t kHighBits = 0x8080808080808080u;
 
 // Most names and captions are plain ASCII, which is the same in both encodings.
 bool isAscii(std::string_view text) {
@@ -65,6 +67,62 @@ public:
         return true;
     }
 
+    // Appends utf8 converted, or returns false when any of it is not ASCII
+    // or a strictly formed two- or three-byte sequence of a character with a
+    // two-byte code (out is then left partly written): four-byte codes and
+    // broken bytes are the platform's to judge. Two- and three-byte sequences
+    // become two bytes, so the text never grows.
+    bool convertFromUtf8(std::string_view utf8, std::string& out) const {
+        if (!ready_) {
+            return false;
+        }
+        const auto* bytes = reinterpret_cast<const unsigned char*>(utf8.data());
+        const std::size_t size = utf8.size();
+        // No character grows: written through a pointer, then cut to length.
+        const std::size_t start = out.size();
+        out.resize(start + size);
+        char* to = out.data() + start;
+        for (std::size_t i = 0; i < size;) {
+            const unsigned lead = bytes[i];
+            if (lead < 0x80) {
+                std::uint64_t word = 0;
+                if (i + 8 <= size && (std::memcpy(&word, bytes + i, 8), word & kHighBits) == 0) {
+                    std::memcpy(to, bytes + i, 8); // eight ASCII bytes at once
+                    to += 8;
+                    i += 8;
+                } else {
+                    *to++ = static_cast<char>(lead);
+                    ++i;
+                }
+                continue;
+            }
+            char32_t code = 0;
+            if (lead >= 0xC2 && lead <= 0xDF && i + 1 < size && isContinuation(bytes[i + 1])) {
+                code = ((lead & 0x1Fu) << 6) | (bytes[i + 1] & 0x3Fu);
+                i += 2;
+            } else if (lead >= 0xE0 && lead <= 0xEF && i + 2 < size &&
+                       isContinuation(bytes[i + 1]) && isContinuation(bytes[i + 2]) &&
+                       !(lead == 0xE0 && bytes[i + 1] < 0xA0) &&  // overlong
+                       !(lead == 0xED && bytes[i + 1] >= 0xA0)) { // a surrogate
+                code =
+                    ((lead & 0x0Fu) << 12) | ((bytes[i + 1] & 0x3Fu) << 6) | (bytes[i + 2] & 0x3Fu);
+                i += 3;
+            } else {
+                out.resize(static_cast<std::size_t>(to - out.data()));
+                return false;
+            }
+            const std::uint16_t gbk = fromUnicode_[code];
+            if (gbk == 0) {
+                out.resize(static_cast<std::size_t>(to - out.data()));
+                return false;
+            }
+            *to++ = static_cast<char>(gbk >> 8);
+            *to++ = static_cast<char>(gbk & 0xFF);
+        }
+        out.resize(static_cast<std::size_t>(to - out.data()));
+        return true;
+    }
+
 private:
     static constexpr unsigned kFirstLead = 0x81, kLastLead = 0xFE;
     static constexpr unsigned kFirstTrail = 0x40, kLastTrail = 0xFE;
@@ -83,6 +141,8 @@ private:
         }
         return static_cast<int>((lead - kFirstLead) * kTrails + (trail - kFirstTrail));
     }
+
+    static bool isContinuation(unsigned char byte) { return (byte & 0xC0) == 0x80; }
 
     static std::size_t utf8Length(unsigned char lead) {
         return lead < 0x80 ? 1 : lead >= 0xF0 ? 4 : lead >= 0xE0 ? 3 : lead >= 0xC0 ? 2 : 0;
@@ -117,9 +177,27 @@ private:
             at += length;
         }
         ready_ = at == utf8->size();
+        for (std::size_t slot = 0; ready_ && slot < kSlots; ++slot) {
+            const Entry& entry = entries_[slot];
+            const auto byte = [&entry](std::size_t n) {
+                return static_cast<unsigned char>(entry.bytes[n]) & 0x3Fu;
+            };
+            const char32_t code =
+                entry.length == 2
+                    ? ((static_cast<unsigned char>(entry.bytes[0]) & 0x1Fu) << 6) | byte(1)
+                : entry.length == 3 ? ((static_cast<unsigned char>(entry.bytes[0]) & 0x0Fu) << 12) |
+                                          (byte(1) << 6) | byte(2)
+                                    : 0;
+            // The first code wins should a converter give two the same character.
+            if (code >= 0x80 && fromUnicode_[code] == 0) {
+                fromUnicode_[code] = static_cast<std::uint16_t>(
+                    ((kFirstLead + slot / kTrails) << 8) | (kFirstTrail + slot % kTrails));
+            }
+        }
     }
 
     std::array<Entry, kSlots> entries_{};
+    std::array<std::uint16_t, 0x10000> fromUnicode_{}; // a two-byte code by character
     bool ready_ = false;
 };
 
@@ -140,7 +218,61 @@ std::optional<std::string> utf8ToGbkExact(std::string_view utf8) {
     if (isAscii(utf8)) {
         return std::string(utf8);
     }
+    std::string gbk;
+    gbk.reserve(utf8.size());
+    if (TwoByteTable::instance().convertFromUtf8(utf8, gbk)) {
+        return gbk;
+    }
     return platform::utf8ToGb18030(utf8, {});
+}
+
+bool appendUtf8AsGbk(std::string_view utf8, std::string& out) {
+    const std::size_t size = out.size();
+    if (TwoByteTable::instance().convertFromUtf8(utf8, out)) {
+        return true;
+    }
+    out.resize(size);
+    const std::optional<std::string> gbk = platform::utf8ToGb18030(utf8, {});
+    if (gbk) {
+        out += *gbk;
+    }
+    return gbk.has_value();
+}
+
+bool isUtf8(std::string_view text) {
+    const auto* bytes = reinterpret_cast<const unsigned char*>(text.data());
+    const std::size_t size = text.size();
+    const auto continues = [&](std::size_t at, unsigned char low, unsigned char high) {
+        return at < size && bytes[at] >= low && bytes[at] <= high;
+    };
+    for (std::size_t i = 0; i < size;) {
+        const unsigned char lead = bytes[i];
+        if (lead < 0x80) {
+            ++i;
+            // Files are mostly ASCII: eight bytes at a time while they are.
+            while (i + 8 <= size) {
+                std::uint64_t word = 0;
+                std::memcpy(&word, bytes + i, 8);
+                if ((word & kHighBits) != 0) {
+                    break;
+                }
+                i += 8;
+            }
+        } else if (lead >= 0xC2 && lead <= 0xDF && continues(i + 1, 0x80, 0xBF)) {
+            i += 2;
+        } else if (lead >= 0xE0 && lead <= 0xEF &&
+                   continues(i + 1, lead == 0xE0 ? 0xA0 : 0x80, lead == 0xED ? 0x9F : 0xBF) &&
+                   continues(i + 2, 0x80, 0xBF)) {
+            i += 3;
+        } else if (lead >= 0xF0 && lead <= 0xF4 &&
+                   continues(i + 1, lead == 0xF0 ? 0x90 : 0x80, lead == 0xF4 ? 0x8F : 0xBF) &&
+                   continues(i + 2, 0x80, 0xBF) && continues(i + 3, 0x80, 0xBF)) {
+            i += 4;
+        } else {
+            return false;
+        }
+    }
+    return true;
 }
 
 namespace {

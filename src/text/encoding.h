@@ -14,6 +14,12 @@ namespace dedidore {
 // Exact conversions: nullopt when a byte sequence has no counterpart.
 std::optional<std::string> gbkToUtf8Exact(std::string_view gbk);
 std::optional<std::string> utf8ToGbkExact(std::string_view utf8);
+// The same, appended to out; false, and out as it was, when it does not convert.
+bool appendUtf8AsGbk(std::string_view utf8, std::string& out);
+
+// Whether the bytes are well-formed UTF-8 (no overlong forms, surrogates or
+// code points past U+10FFFF), as the exact conversion takes them.
+bool isUtf8(std::string_view text);
 
 // Display conversions: a byte that does not convert becomes U+FFFD ("?" in GBK);
 // a lone 0x80 is the euro sign, as code page 936 shows it.

@@ -62,6 +62,54 @@ TEST(Encoding, EveryTwoByteCharacterConvertsAsThePlatformConvertsIt) {
     }
 }
 
+// The way back takes a shortcut too: every character of the Basic
+// Multilingual Plane, from UTF-8, as the platform's converter gives it, and
+// the same appended after other text; what does not convert leaves out as it was.
+TEST(Encoding, EveryUtf8CharacterConvertsBackAsThePlatformConvertsIt) {
+    for (char32_t code = 0x80; code <= 0xFFFF; ++code) {
+        std::string utf8;
+        if (code < 0x800) {
+            utf8 = {static_cast<char>(0xC0 | (code >> 6)), static_cast<char>(0x80 | (code & 0x3F))};
+        } else {
+            utf8 = {static_cast<char>(0xE0 | (code >> 12)),
+                    static_cast<char>(0x80 | ((code >> 6) & 0x3F)),
+                    static_cast<char>(0x80 | (code & 0x3F))};
+        }
+        const std::optional<std::string> platformText = platform::utf8ToGb18030(utf8, {});
+        ASSERT_EQ(utf8ToGbkExact(utf8), platformText) << std::hex << static_cast<int>(code);
+        std::string out = "a";
+        ASSERT_EQ(appendUtf8AsGbk("b" + utf8, out), platformText.has_value());
+        ASSERT_EQ(out, platformText ? "ab" + *platformText : "a")
+            << std::hex << static_cast<int>(code);
+    }
+}
+
+TEST(Encoding, Utf8IsRecognisedOnlyWhenWellFormed) {
+    struct Case {
+        std::string text;
+        bool utf8;
+    };
+    const Case cases[] = {
+        {"", true},
+        {"plain ASCII, long enough for the eight-byte steps", true},
+        {"\xE9\x95\xBF\xE5\x8F\x91", true},      // 长发
+        {"\xF0\x9F\x98\x80 and \xC3\xA9", true}, // four and two bytes
+        {std::string("a\0b", 3), true},
+        {"\xB3\xA4\xB7\xA2", false},         // 长发 in GBK
+        {"0123456789abcdef\xB3\xA4", false}, // after an ASCII run
+        {"\xC0\xAF", false},                 // overlong "/"
+        {"\xE0\x80\xAF", false},             // overlong, three bytes
+        {"\xED\xA0\x80", false},             // a surrogate
+        {"\xF4\x90\x80\x80", false},         // past U+10FFFF
+        {"\xE9\x95", false},                 // cut off
+        {"\xFF", false},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(isUtf8(c.text), c.utf8) << c.text;
+        EXPECT_EQ(isUtf8(c.text), platform::utf8ToGb18030(c.text, {}).has_value()) << c.text;
+    }
+}
+
 TEST(Encoding, TheEuroSignOfCodePage936IsShownButNotTakenForAFileName) {
     struct Case {
         std::string gbk, shown;
