@@ -319,13 +319,15 @@ std::string checkDictionary(std::string_view data) {
             continue;
         }
         written += csvField(*utf8[0]);
+        // Appended piece by piece: mingw's -O3 warns falsely of overlap in
+        // chained concatenation.
         if (translation) {
-            written += "," + csvField(*utf8[2]);
+            written.append(",").append(csvField(*utf8[2]));
         } else {
-            written += "," + std::to_string(entry.type) + "," +
-                       (entry.row == DictionaryRow::Tag ? std::to_string(entry.postCount)
-                                                        : csvField(*utf8[3])) +
-                       "," + csvField(*utf8[1]);
+            written.append(",").append(std::to_string(entry.type)).append(",");
+            written.append(entry.row == DictionaryRow::Tag ? std::to_string(entry.postCount)
+                                                           : csvField(*utf8[3]));
+            written.append(",").append(csvField(*utf8[1]));
         }
         written += "\r\n";
         // A row that UTF-8 makes longer than a row may be is not written.

@@ -34,16 +34,18 @@ std::string describe(const TagDictionary& dictionary, const DictionaryEntry& ent
         line += " " + std::to_string(entry.postCount);
     }
     if (!dictionary.chinese(entry).empty()) {
-        line += " " + gbkToUtf8(dictionary.chinese(entry));
+        line.append(" ").append(gbkToUtf8(dictionary.chinese(entry)));
     }
     if (!dictionary.hint(entry).empty()) {
-        line += " (" + gbkToUtf8(dictionary.hint(entry)) + ")";
+        line.append(" (").append(gbkToUtf8(dictionary.hint(entry))).append(")");
     }
     const auto aliases = dictionary.aliases(entry);
     if (!aliases.empty()) {
         line += " [";
         for (std::size_t i = 0; i < aliases.size(); ++i) {
-            line += (i ? "|" : "") + gbkToUtf8(aliases[i]);
+            // Appended piece by piece: mingw's -O3 warns falsely of overlap in
+            // chained concatenation.
+            line.append(i ? "|" : "").append(gbkToUtf8(aliases[i]));
         }
         line += "]";
     }
