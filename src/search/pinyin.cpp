@@ -51,6 +51,13 @@ bool isSeparator(char c) {
     return c == ' ' || c == '\'';
 }
 
+// The letters of a syllable's initial: "zh", "ch", "sh", else the first.
+std::size_t initialLength(std::string_view syllable) {
+    const bool twoLetters = syllable.size() > 2 && syllable[1] == 'h' &&
+                            (syllable[0] == 'z' || syllable[0] == 'c' || syllable[0] == 's');
+    return twoLetters ? 2 : 1;
+}
+
 bool sameLetter(char typed, char stored) {
     return typed == stored || (stored == 'v' && typed == 'u');
 }
@@ -105,15 +112,25 @@ PinyinQuery::PinyinQuery(std::string_view foldedQuery) {
     const auto names = pinyin::syllables();
     const std::size_t stride = length_ + 1;
     steps_.assign(names.size() * stride, 0);
+    fullSteps_.assign(names.size() * stride, 0);
+    initialSteps_.assign(names.size() * stride, 0);
     for (std::size_t s = 0; s < names.size(); ++s) {
         const std::string_view name = names[s];
+        const std::size_t initial = initialLength(name);
         for (std::size_t from = 0; from < length_; ++from) {
             std::uint64_t ends = 0;
             for (std::size_t k = 0; k < name.size() && from + k < length_; ++k) {
                 if ((k > 0 && cutBefore[from + k]) || !sameLetter(letters[from + k], name[k])) {
                     break;
                 }
-                ends |= std::uint64_t{1} << (from + k + 1);
+                const std::uint64_t end = std::uint64_t{1} << (from + k + 1);
+                ends |= end;
+                if (k + 1 == name.size()) {
+                    fullSteps_[s * stride + from] |= end;
+                }
+                if (k == 0 || k + 1 == initial) {
+                    initialSteps_[s * stride + from] |= end;
+                }
             }
             steps_[s * stride + from] = ends;
         }
@@ -121,6 +138,19 @@ PinyinQuery::PinyinQuery(std::string_view foldedQuery) {
 }
 
 std::optional<MatchPlace> PinyinQuery::place(std::string_view text) const {
+    return bestPlace(text, false);
+}
+
+std::optional<PinyinQuery::Match> PinyinQuery::match(std::string_view text) const {
+    const std::optional<MatchPlace> any = bestPlace(text, false);
+    if (!any) {
+        return std::nullopt;
+    }
+    const std::optional<MatchPlace> usual = bestPlace(text, true);
+    return Match{*any, !usual || *usual != *any};
+}
+
+std::optional<MatchPlace> PinyinQuery::bestPlace(std::string_view text, bool usualOnly) const {
     if (length_ == 0) {
         return std::nullopt;
     }
@@ -129,6 +159,8 @@ std::optional<MatchPlace> PinyinQuery::place(std::string_view text) const {
     // The positions in the query reached by matches that start anywhere, at
     // the start of the current run of characters, or at the text's start.
     std::uint64_t any = 0, run = 0, anchored = 0;
+    // From the text's start by whole readings only, and by initials only.
+    std::uint64_t spelled = 0, initials = 0;
     std::optional<MatchPlace> best;
     bool inRun = false;
     std::size_t pos = 0;
@@ -139,7 +171,8 @@ std::optional<MatchPlace> PinyinQuery::place(std::string_view text) const {
             readings = pinyin::readingsOf(lead, static_cast<unsigned char>(text[pos + 1]));
         }
         if (readings.empty()) {
-            any = run = anchored = 0; // a character without reading ends the run
+            // A character without reading ends the run.
+            any = run = anchored = spelled = initials = 0;
             inRun = false;
             pos += (lead >= 0x80 && pos + 1 < text.size()) ? 2 : 1;
             continue;
@@ -147,26 +180,42 @@ std::optional<MatchPlace> PinyinQuery::place(std::string_view text) const {
         any |= 1;
         run |= inRun ? 0 : 1;
         anchored |= pos == 0 ? 1 : 0;
+        spelled |= pos == 0 ? 1 : 0;
+        initials |= pos == 0 ? 1 : 0;
         inRun = true;
-        std::uint64_t nextAny = 0, nextRun = 0, nextAnchored = 0;
+        std::uint64_t nextAny = 0, nextRun = 0, nextAnchored = 0, nextSpelled = 0, nextInitials = 0;
+        if (usualOnly) {
+            // A character that has only rare readings is read by them.
+            const std::size_t common =
+                pinyin::commonReadingCount(lead, static_cast<unsigned char>(text[pos + 1]));
+            readings = readings.first(common == 0 ? readings.size() : common);
+        }
         for (const std::uint16_t syllable : readings) {
             const std::uint64_t* step = steps_.data() + syllable * stride;
+            const std::uint64_t* full = fullSteps_.data() + syllable * stride;
+            const std::uint64_t* initial = initialSteps_.data() + syllable * stride;
             for (std::uint64_t from = any; from != 0; from &= from - 1) {
                 const int q = std::countr_zero(from);
                 const std::uint64_t ends = step[q];
                 nextAny |= ends;
                 nextRun |= (run >> q & 1) != 0 ? ends : 0;
                 nextAnchored |= (anchored >> q & 1) != 0 ? ends : 0;
+                nextSpelled |= (spelled >> q & 1) != 0 ? full[q] : 0;
+                nextInitials |= (initials >> q & 1) != 0 ? initial[q] : 0;
             }
         }
         pos += 2;
         any = nextAny & ~done;
         run = nextRun & ~done;
         anchored = nextAnchored & ~done;
+        spelled = nextSpelled & ~done;
+        initials = nextInitials & ~done;
         if ((nextAny & done) != 0) {
             const MatchPlace place =
                 (nextAnchored & done) != 0
-                    ? (pos == text.size() ? MatchPlace::Whole : MatchPlace::Prefix)
+                    ? (pos == text.size() && ((nextSpelled | nextInitials) & done) != 0
+                           ? MatchPlace::Whole
+                           : MatchPlace::Prefix)
                 : (nextRun & done) != 0 ? MatchPlace::WordStart
                                         : MatchPlace::Anywhere;
             if (!best || place < *best) {

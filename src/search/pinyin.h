@@ -43,12 +43,27 @@ public:
     bool mayMatch(const PinyinLetters& text) const {
         return (text.initials & first_) != 0 && (text.letters & letters_) == letters_;
     }
+    // Whether a match may start at a character whose readings begin with
+    // the letters initials holds.
+    bool mayStartWith(std::uint32_t initials) const { return (initials & first_) != 0; }
 
     // The best place of a match in one text (an item's side): Whole when the
-    // match runs from its first character to its last, Prefix when it starts
-    // at the first, WordStart when it starts a run of characters with
-    // readings that follows other characters, else Anywhere.
+    // match runs from its first character to its last and spells each
+    // character's reading whole ("changfa") or gives each only its initial
+    // ("cf", "chf"); Prefix when it starts at the first character otherwise
+    // ("changf", "cat" for 餐厅 and 擦头 only begin a spelling), WordStart when it
+    // starts a run of characters with readings that follows other
+    // characters, else Anywhere.
     std::optional<MatchPlace> place(std::string_view text) const;
+
+    // The place, and whether it takes a character's rare reading: the
+    // place found with the common readings alone (pinyin_table.h) is worse
+    // or there is none, as "tf" finds 超市 only through tiao and fu.
+    struct Match {
+        MatchPlace place;
+        bool rareReading;
+    };
+    std::optional<Match> match(std::string_view text) const;
 
 private:
     std::size_t length_ = 0; // letters, separators left out
@@ -57,6 +72,13 @@ private:
     // steps_[syllable * (length_ + 1) + from]: bit e is set when the letters
     // from..e-1 are a start of the syllable that no separator cuts.
     std::vector<std::uint64_t> steps_;
+    // The same, with only the ends at which the piece is the whole
+    // syllable, and at which it is its initial (the first letter, or "zh",
+    // "ch", "sh").
+    std::vector<std::uint64_t> fullSteps_;
+    std::vector<std::uint64_t> initialSteps_;
+
+    std::optional<MatchPlace> bestPlace(std::string_view text, bool usualOnly) const;
 };
 
 } // namespace dedidore

@@ -3,6 +3,7 @@
 // pinyin_table.sh from Unihan.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <span>
 #include <string_view>
@@ -15,5 +16,9 @@ std::span<const std::string_view> syllables();
 // The syllable numbers of the character lead, trail, its usual reading
 // first; empty when the bytes are no GBK character or it has no reading.
 std::span<const std::uint16_t> readingsOf(unsigned char lead, unsigned char trail);
+
+// How many of those readings, from the first, are the character's common
+// ones (today's standard gives them); the rest are rare.
+std::size_t commonReadingCount(unsigned char lead, unsigned char trail);
 
 } // namespace dedidore::pinyin

@@ -2,10 +2,13 @@
 # Writes pinyin_table.cpp beside this script: the toneless Mandarin readings
 # of every two-byte GBK character, keyed by its GBK code. Readings come from
 # four fields of Unihan_Readings.txt: kMandarin (the usual reading), then
-# kXHC1983 and kTGHZ2013 (the readings of the modern dictionaries, which give
+# kTGHZ2013 and kXHC1983 (the readings of the modern dictionaries, which give
 # simplified characters their other readings, such as 长 cháng beside zhǎng),
 # then kHanyuPinyin (further, older readings). Tones are dropped, ü is written
 # v (lü -> lv), ê is e and the syllabic m and n stay as they are.
+# The readings of kMandarin and kTGHZ2013 (today's standard) are a
+# character's common ones and come first; the others are rare (超 tiào,
+# 市 fú), and a search ranks a match through them lower.
 # The GBK codes are decoded with iconv's CP936, the code page the databases
 # are written in, so each code is keyed exactly as the files hold it.
 #
@@ -23,7 +26,7 @@ trap 'rm -rf "$work"' EXIT
 
 # "codepoint reading" lines, one a reading, in the order of preference above.
 bzcat "$data" | awk -F'\t' '
-  $2 == "kMandarin" { rank = 0 } $2 == "kXHC1983" { rank = 1 } $2 == "kTGHZ2013" { rank = 2 }
+  $2 == "kMandarin" { rank = 0 } $2 == "kTGHZ2013" { rank = 1 } $2 == "kXHC1983" { rank = 2 }
   $2 == "kHanyuPinyin" { rank = 3 }
   $2 ~ /^(kMandarin|kXHC1983|kTGHZ2013|kHanyuPinyin)$/ {
     n = split($3, groups, " ")
@@ -33,18 +36,18 @@ bzcat "$data" | awk -F'\t' '
       m = split(readings, each, ",")
       for (r = 1; r <= m; r++) print substr($1, 3), rank, g, r, each[r]
     }
-  }' | sort -k1,1 -k2,2n -k3,3n -k4,4n | awk '{ print $1, $5 }' |
+  }' | sort -k1,1 -k2,2n -k3,3n -k4,4n | awk '{ print $1, $5, ($2 <= 1 ? "c" : "r") }' |
   LC_ALL=C sed -E -e 's/ǖ|ǘ|ǚ|ǜ|ü/v/g' -e 's/ā|á|ǎ|à/a/g' -e 's/ē|é|ě|è|ê|ế|ề/e/g' \
       -e 's/ī|í|ǐ|ì/i/g' -e 's/ō|ó|ǒ|ò/o/g' -e 's/ū|ú|ǔ|ù/u/g' -e 's/ń|ň|ǹ/n/g' -e 's/ḿ/m/g' \
       -e 's/\xcc[\x80\x81\x84\x8c]//g' |
-  awk '!seen[$0]++' >"$work/readings"
-if LC_ALL=C grep -v -E '^[0-9A-F]+ [a-z]+$' "$work/readings"; then
+  awk '!seen[$1 " " $2]++' >"$work/readings"
+if LC_ALL=C grep -v -E '^[0-9A-F]+ [a-z]+ [cr]$' "$work/readings"; then
   echo "pinyin_table.sh: readings above kept a mark that was not removed" >&2
   exit 1
 fi
 
 # 〇 has no reading in Unihan; it is read líng.
-echo "3007 ling" >>"$work/readings"
+echo "3007 ling c" >>"$work/readings"
 
 # Every two-byte GBK code with the code point it decodes to ("-" for none).
 # A compatibility ideograph (郎 U+F92C) is read as the character it stands
@@ -66,11 +69,12 @@ LC_ALL=C awk 'BEGIN { for (i = 1; i < 256; i++) ord[sprintf("%c", i)] = i
 
 # Syllables are numbered in byte order; set 0 is the empty set of readings.
 awk -v version="$version" '
-  FNR == NR { readings[$1] = readings[$1] " " $2; next }
+  FNR == NR { readings[$1] = readings[$1] " " $2; common[$1] += $3 == "c"; next }
   {
     text = ""
     if ($2 in readings) text = substr(readings[$2], 2)
     slotText[FNR] = text
+    slotCommon[FNR] = ($2 in readings) ? common[$2] : 0
     total = FNR
     if (text != "") {
       chars++
@@ -92,13 +96,15 @@ awk -v version="$version" '
     for (c = 1; c <= total; c++) {
       text = slotText[c]
       if (text == "") { slot[c] = 0; continue }
-      if (!(text in setNumber)) {
-        setNumber[text] = sets
+      key = text "|" slotCommon[c]
+      if (!(key in setNumber)) {
+        setNumber[key] = sets
+        setCommon[sets] = slotCommon[c]
         m = split(text, each, " ")
         for (i = 1; i <= m; i++) members[++pool] = number[each[i]]
         start[++sets] = pool
       }
-      slot[c] = setNumber[text]
+      slot[c] = setNumber[key]
     }
 
     q = sprintf("%c", 39)
@@ -121,6 +127,10 @@ awk -v version="$version" '
     printf "const std::uint16_t kSetStart[] = {"
     for (i = 0; i <= sets; i++) printf "%s%d,", (i % 16 == 0 ? "\n    " : " "), start[i]
     print "\n};"
+    print "// How many of set n\x27s first readings are common ones."
+    printf "const std::uint8_t kSetCommon[] = {"
+    for (i = 0; i < sets; i++) printf "%s%d,", (i % 16 == 0 ? "\n    " : " "), setCommon[i] + 0
+    print "\n};"
     print ""
     print "// The set of every two-byte code: lead 0x81-0xFE, trail 0x40-0xFE but 0x7F."
     printf "const std::uint16_t kCodeSet[] = {"
@@ -140,6 +150,14 @@ awk -v version="$version" '
     print "    const unsigned column = trail < 0x7F ? trail - 0x40u : trail - 0x41u;"
     print "    const unsigned set = kCodeSet[(lead - 0x81u) * 190u + column];"
     print "    return {kSetSyllables + kSetStart[set], kSetSyllables + kSetStart[set + 1]};"
+    print "}"
+    print ""
+    print "std::size_t commonReadingCount(unsigned char lead, unsigned char trail) {"
+    print "    if (lead < 0x81 || lead > 0xFE || trail < 0x40 || trail > 0xFE || trail == 0x7F) {"
+    print "        return 0;"
+    print "    }"
+    print "    const unsigned column = trail < 0x7F ? trail - 0x40u : trail - 0x41u;"
+    print "    return kSetCommon[kCodeSet[(lead - 0x81u) * 190u + column]];"
     print "}"
     print ""
     print "} // namespace dedidore::pinyin"

@@ -81,6 +81,7 @@ public:
 
     std::size_t databaseCount() const { return databases_.size(); }
     const Text& databaseName(std::size_t database) const;
+    const IndexedDatabase& database(std::size_t database) const { return *databases_.at(database); }
     const TextArray& categories(std::size_t database) const;
     std::size_t itemCount() const;
 

@@ -1,0 +1,546 @@
+#include "search/tag_catalog.h"
+
+#include <algorithm>
+#include <string>
+#include <unordered_map>
+
+#include "search/indexed_database.h"
+#include "search/text_scan.h"
+#include "store/english_part.h"
+
+namespace dedidore {
+
+namespace {
+
+// Ranks: the place times kPlaceStep plus the kind of the match; the same
+// after kRemarkRanks for a match in remarks only.
+constexpr std::uint8_t kDirect = 0;
+constexpr std::uint8_t kUsualPinyin = 1;
+constexpr std::uint8_t kRarePinyin = 2;
+constexpr std::uint8_t kPlaceStep = 3;
+constexpr std::uint8_t kRemarkRanks = 4 * kPlaceStep;
+constexpr std::uint8_t kNotFound = 2 * kRemarkRanks;
+
+constexpr std::uint32_t kNoRow = 0xFFFFFFFF;
+
+std::string_view trimBlanks(std::string_view text) {
+    while (!text.empty() && (text.front() == ' ' || text.front() == '\t')) {
+        text.remove_prefix(1);
+    }
+    while (!text.empty() && (text.back() == ' ' || text.back() == '\t')) {
+        text.remove_suffix(1);
+    }
+    return text;
+}
+
+// The folded key of a name: what a query folds to, without the blanks at
+// its ends.
+Text keyOf(std::string_view name) {
+    Text key;
+    appendFolded(trimBlanks(name), key);
+    return Text(trimBlanks(key));
+}
+
+std::uint64_t hashOf(std::string_view key) {
+    std::uint64_t hash = 14695981039346656037ull;
+    for (const char c : key) {
+        hash = (hash ^ static_cast<unsigned char>(c)) * 1099511628211ull;
+    }
+    return hash;
+}
+
+// A database item's English and Chinese sides as views into it, by
+// englishPart's and tagParts' rule.
+struct Sides {
+    std::string_view english;
+    std::string_view chinese;
+};
+Sides sidesOf(std::string_view item) {
+    const TextArray pieces = splitText(item, kItemSeparator);
+    if (pieces.size() != 2) {
+        return {item, isLeadByteAt(item, 0) ? item : std::string_view()};
+    }
+    const std::string_view first = item.substr(0, pieces[0].size());
+    const std::string_view second = item.substr(pieces[0].size() + 2);
+    if (isLeadByteAt(pieces[0], 0)) {
+        return {second, first};
+    }
+    return {first, second};
+}
+
+// Folded keys to entries while the catalog is made: hashes in a table
+// reserved up front, the keys themselves in one buffer to tell two keys of
+// one hash apart (such keys go to a map of their own).
+class KeyMap {
+public:
+    explicit KeyMap(std::size_t expected) { byHash_.reserve(expected); }
+
+    std::optional<std::uint32_t> find(const Text& key) const {
+        const auto at = byHash_.find(hashOf(key));
+        if (at == byHash_.end()) {
+            return std::nullopt;
+        }
+        if (keyOf(at->second) == key) {
+            return entries_[at->second];
+        }
+        const auto other = others_.find(key);
+        return other == others_.end() ? std::nullopt : std::optional(other->second);
+    }
+
+    // The entry of key, and whether it was added now.
+    std::pair<std::uint32_t, bool> insert(const Text& key, std::uint32_t entry) {
+        const auto [at, added] =
+            byHash_.try_emplace(hashOf(key), static_cast<std::uint32_t>(entries_.size()));
+        if (added) {
+            starts_.push_back(static_cast<std::uint32_t>(keys_.size()));
+            keys_ += key;
+            entries_.push_back(entry);
+            return {entry, true};
+        }
+        if (keyOf(at->second) == key) {
+            return {entries_[at->second], false};
+        }
+        const auto [other, new_] = others_.try_emplace(key, entry);
+        return {other->second, new_};
+    }
+
+    // Every key's hash and entry, sorted.
+    std::vector<std::pair<std::uint64_t, std::uint32_t>> hashes() const {
+        std::vector<std::pair<std::uint64_t, std::uint32_t>> all;
+        all.reserve(byHash_.size() + others_.size());
+        for (const auto& [hash, slot] : byHash_) {
+            all.emplace_back(hash, entries_[slot]);
+        }
+        for (const auto& [key, entry] : others_) {
+            all.emplace_back(hashOf(key), entry);
+        }
+        std::sort(all.begin(), all.end());
+        return all;
+    }
+
+private:
+    std::string_view keyOf(std::uint32_t slot) const {
+        const std::uint32_t end = slot + 1 < starts_.size()
+                                      ? starts_[slot + 1]
+                                      : static_cast<std::uint32_t>(keys_.size());
+        return std::string_view(keys_).substr(starts_[slot], end - starts_[slot]);
+    }
+
+    std::unordered_map<std::uint64_t, std::uint32_t> byHash_; // to a slot
+    std::string keys_;
+    std::vector<std::uint32_t> starts_;  // of each slot's key
+    std::vector<std::uint32_t> entries_; // of each slot
+    std::unordered_map<Text, std::uint32_t> others_;
+};
+
+enum class PieceKind : std::uint8_t { Name, Alias, Chinese, Remark, FoldedRemark };
+
+struct Piece {
+    std::uint32_t entry;
+    PieceKind kind;
+    std::string_view text;
+};
+
+} // namespace
+
+struct TagCatalog::Stored {
+    std::uint32_t firstHolder = 0;
+    std::uint32_t holderCount = 0;
+    // The dictionary rows that give its name (a tag or extra row) and its
+    // Chinese name (a translation row).
+    std::uint32_t tagRow = kNoRow;
+    std::uint32_t translationRow = kNoRow;
+    std::uint16_t tagDictionary = 0;
+    std::uint16_t translationDictionary = 0;
+    std::uint32_t postCount = 0;
+    std::int16_t type = DictionaryEntry::kNoType;
+};
+
+TagCatalog::TagCatalog() = default;
+TagCatalog::~TagCatalog() = default;
+TagCatalog::TagCatalog(TagCatalog&&) noexcept = default;
+TagCatalog& TagCatalog::operator=(TagCatalog&&) noexcept = default;
+
+std::size_t TagCatalog::entryCount() const {
+    return entries_.size();
+}
+
+std::optional<TagCatalog> TagCatalog::build(std::shared_ptr<const TagIndex> databases,
+                                            std::vector<LoadedDictionary> dictionaries,
+                                            const std::function<bool()>& stopRequested) {
+    TagCatalog catalog;
+    catalog.databases_ = databases ? std::move(databases) : std::make_shared<const TagIndex>();
+    catalog.dictionaries_ = std::move(dictionaries);
+    if (catalog.dictionaries_.size() > 0xFFFF) {
+        catalog.dictionaries_.resize(0xFFFF);
+    }
+    std::size_t work = 0;
+    const auto stopping = [&] {
+        return (++work & 0xFFF) == 0 && stopRequested && stopRequested();
+    };
+
+    std::size_t rows = 0;
+    for (std::size_t d = 0; d < catalog.databases_->databaseCount(); ++d) {
+        rows += catalog.databases_->database(d).itemCount();
+    }
+    for (const LoadedDictionary& loaded : catalog.dictionaries_) {
+        rows += loaded.dictionary->entries.size();
+    }
+    KeyMap byName(rows);
+    KeyMap byAlias(rows / 4);
+    std::vector<Piece> pieces;
+    pieces.reserve(rows * 2);
+    std::vector<std::pair<std::uint32_t, CatalogHolder>> holders;
+    const auto entryOf = [&](const Text& key) {
+        const auto [entry, added] =
+            byName.insert(key, static_cast<std::uint32_t>(catalog.entries_.size()));
+        if (added) {
+            catalog.entries_.emplace_back();
+        }
+        return entry;
+    };
+
+    const TagIndex& index = *catalog.databases_;
+    for (std::size_t d = 0; d < index.databaseCount(); ++d) {
+        const IndexedDatabase& db = index.database(d);
+        for (std::size_t n = 0; n < db.itemCount(); ++n) {
+            if (stopping()) {
+                return std::nullopt;
+            }
+            const std::string_view item = db.item(n);
+            const Sides sides = sidesOf(item);
+            const std::uint32_t entry = entryOf(keyOf(sides.english));
+            holders.push_back(
+                {entry, {static_cast<std::uint32_t>(d), static_cast<std::uint32_t>(n)}});
+            pieces.push_back({entry, PieceKind::Name, sides.english});
+            if (!sides.chinese.empty()) {
+                pieces.push_back({entry, PieceKind::Chinese, sides.chinese});
+            }
+            const std::string_view remark =
+                std::string_view(db.remarks)
+                    .substr(db.remarkStart[n], db.remarkStart[n + 1] - db.remarkStart[n]);
+            if (!remark.empty()) {
+                pieces.push_back({entry, PieceKind::FoldedRemark, remark});
+            }
+        }
+    }
+
+    // Tag and extra rows first, so a translation finds its tag by an alias
+    // whatever the order of the files.
+    for (std::size_t f = 0; f < catalog.dictionaries_.size(); ++f) {
+        const TagDictionary& dictionary = *catalog.dictionaries_[f].dictionary;
+        for (std::size_t r = 0; r < dictionary.entries.size(); ++r) {
+            const DictionaryEntry& row = dictionary.entries[r];
+            if (row.row == DictionaryRow::Translation) {
+                continue;
+            }
+            if (stopping()) {
+                return std::nullopt;
+            }
+            const std::string_view name = dictionary.name(row);
+            const std::uint32_t entry = entryOf(keyOf(name));
+            Stored& stored = catalog.entries_[entry];
+            stored.postCount = std::max(stored.postCount, row.postCount);
+            if (stored.tagRow == kNoRow) {
+                stored.tagRow = static_cast<std::uint32_t>(r);
+                stored.tagDictionary = static_cast<std::uint16_t>(f);
+                stored.type = row.type;
+            }
+            pieces.push_back({entry, PieceKind::Name, name});
+            for (const std::string_view alias : dictionary.aliases(row)) {
+                pieces.push_back({entry, PieceKind::Alias, alias});
+                byAlias.insert(keyOf(alias), entry);
+            }
+            if (!dictionary.hint(row).empty()) {
+                pieces.push_back({entry, PieceKind::Remark, dictionary.hint(row)});
+            }
+        }
+    }
+    for (std::size_t f = 0; f < catalog.dictionaries_.size(); ++f) {
+        const TagDictionary& dictionary = *catalog.dictionaries_[f].dictionary;
+        for (std::size_t r = 0; r < dictionary.entries.size(); ++r) {
+            const DictionaryEntry& row = dictionary.entries[r];
+            if (row.row != DictionaryRow::Translation) {
+                continue;
+            }
+            if (stopping()) {
+                return std::nullopt;
+            }
+            const Text key = keyOf(dictionary.name(row));
+            std::uint32_t entry = 0;
+            if (const auto named = byName.find(key)) {
+                entry = *named;
+            } else if (const auto aliased = byAlias.find(key)) {
+                entry = *aliased;
+            } else {
+                entry = entryOf(key);
+                pieces.push_back({entry, PieceKind::Name, dictionary.name(row)});
+            }
+            Stored& stored = catalog.entries_[entry];
+            if (stored.translationRow == kNoRow) {
+                stored.translationRow = static_cast<std::uint32_t>(r);
+                stored.translationDictionary = static_cast<std::uint16_t>(f);
+            }
+            pieces.push_back({entry, PieceKind::Chinese, dictionary.chinese(row)});
+        }
+    }
+    // The holders of each entry side by side, in database and item order.
+    std::stable_sort(holders.begin(), holders.end(),
+                     [](const auto& a, const auto& b) { return a.first < b.first; });
+    catalog.holders_.reserve(holders.size());
+    for (std::size_t h = 0; h < holders.size(); ++h) {
+        Stored& stored = catalog.entries_[holders[h].first];
+        if (stored.holderCount == 0) {
+            stored.firstHolder = static_cast<std::uint32_t>(h);
+        }
+        ++stored.holderCount;
+        catalog.holders_.push_back(holders[h].second);
+    }
+
+    // Each entry's texts: the names and aliases, the Chinese names, each once.
+    const std::size_t count = catalog.entries_.size();
+    {
+        // A counting sort by entry, which keeps the order within an entry.
+        std::vector<std::uint32_t> at(count + 1, 0);
+        for (const Piece& piece : pieces) {
+            ++at[piece.entry + 1];
+        }
+        for (std::size_t e = 0; e < count; ++e) {
+            at[e + 1] += at[e];
+        }
+        std::vector<Piece> sorted(pieces.size());
+        for (const Piece& piece : pieces) {
+            sorted[at[piece.entry]++] = piece;
+        }
+        pieces = std::move(sorted);
+    }
+    catalog.textStart_.reserve(count + 1);
+    catalog.remarkStart_.reserve(count + 1);
+    catalog.textLetters_.resize(count);
+    catalog.remarkLetters_.resize(count);
+    catalog.firstInitials_.resize(count);
+    catalog.texts_.push_back('\0');
+    catalog.remarks_.push_back('\0');
+    std::vector<std::pair<std::size_t, std::size_t>> seen; // in texts_, which may move
+    std::size_t p = 0;
+    for (std::uint32_t entry = 0; entry < count; ++entry) {
+        if (stopping()) {
+            return std::nullopt;
+        }
+        catalog.textStart_.push_back(static_cast<std::uint32_t>(catalog.texts_.size()));
+        catalog.remarkStart_.push_back(static_cast<std::uint32_t>(catalog.remarks_.size()));
+        seen.clear();
+        for (; p < pieces.size() && pieces[p].entry == entry; ++p) {
+            const Piece& piece = pieces[p];
+            if (piece.kind == PieceKind::FoldedRemark) {
+                catalog.remarks_.append(piece.text);
+                addPinyinLetters(piece.text, catalog.remarkLetters_[entry]);
+                continue;
+            }
+            std::string& into = piece.kind == PieceKind::Remark ? catalog.remarks_ : catalog.texts_;
+            const std::size_t start = into.size();
+            into += keyOf(piece.text); // as find folds a name
+            const std::string_view added = std::string_view(into).substr(start);
+            if (piece.kind != PieceKind::Remark) {
+                const bool again = std::any_of(seen.begin(), seen.end(), [&](const auto& s) {
+                    return std::string_view(into).substr(s.first, s.second) == added;
+                });
+                if (again || added.empty()) {
+                    into.resize(start);
+                    continue;
+                }
+                seen.emplace_back(start, added.size());
+                addPinyinLetters(added, catalog.textLetters_[entry]);
+                PinyinLetters first;
+                addPinyinLetters(added.substr(0, 2), first);
+                catalog.firstInitials_[entry] |= first.initials;
+            } else {
+                addPinyinLetters(added, catalog.remarkLetters_[entry]);
+            }
+            into.push_back('\0');
+        }
+    }
+    catalog.textStart_.push_back(static_cast<std::uint32_t>(catalog.texts_.size()));
+    catalog.remarkStart_.push_back(static_cast<std::uint32_t>(catalog.remarks_.size()));
+
+    catalog.names_ = byName.hashes();
+    for (const auto& [hash, entry] : byAlias.hashes()) {
+        catalog.names_.emplace_back(hash, entry);
+    }
+    std::sort(catalog.names_.begin(), catalog.names_.end());
+    return catalog;
+}
+
+TagCatalog::Results TagCatalog::search(std::string_view query, std::size_t limit,
+                                       Scope scope) const {
+    Results results;
+    const Text wanted = folded(query);
+    if (isBlankQuery(wanted) || entries_.empty()) {
+        return results;
+    }
+    std::vector<std::uint8_t> ranks(entries_.size(), kNotFound);
+    scanTexts(texts_, textStart_, wanted, kDirect, kPlaceStep, ranks);
+    const PinyinQuery pinyin(wanted);
+    // anchoredOnly: only matches from a text's start are looked for.
+    const auto rankPinyin = [&](const std::string& buffer, const std::vector<std::uint32_t>& starts,
+                                const std::vector<PinyinLetters>& letters, std::uint8_t firstRank,
+                                bool anchoredOnly) {
+        const std::string_view texts(buffer);
+        for (std::size_t entry = 0; entry < entries_.size(); ++entry) {
+            if (ranks[entry] <= firstRank + kUsualPinyin || !pinyin.mayMatch(letters[entry]) ||
+                (anchoredOnly && !pinyin.mayStartWith(firstInitials_[entry]))) {
+                continue;
+            }
+            for (std::size_t start = starts[entry]; start < starts[entry + 1];) {
+                const std::size_t stop = texts.find('\0', start);
+                if (const auto match = pinyin.match(texts.substr(start, stop - start))) {
+                    const auto rank = static_cast<std::uint8_t>(
+                        firstRank + static_cast<std::uint8_t>(match->place) * kPlaceStep +
+                        (match->rareReading ? kRarePinyin : kUsualPinyin));
+                    ranks[entry] = std::min(ranks[entry], rank);
+                }
+                start = stop + 1;
+            }
+        }
+    };
+    const auto filledBeforeWordStarts = [&] {
+        const auto wordStarts = static_cast<std::uint8_t>(
+            static_cast<std::uint8_t>(MatchPlace::WordStart) * kPlaceStep);
+        return static_cast<std::size_t>(std::count_if(ranks.begin(), ranks.end(), [&](auto rank) {
+                   return rank < wordStarts;
+               })) >= limit;
+    };
+    const bool best = scope == Scope::Best;
+    if (!pinyin.matchesNothing()) {
+        rankPinyin(texts_, textStart_, textLetters_, 0, best);
+    }
+    if (!best || !filledBeforeWordStarts()) {
+        if (!pinyin.matchesNothing() && best) {
+            rankPinyin(texts_, textStart_, textLetters_, 0, false);
+        }
+        scanTexts(remarks_, remarkStart_, wanted, kRemarkRanks, kPlaceStep, ranks);
+        if (!pinyin.matchesNothing()) {
+            rankPinyin(remarks_, remarkStart_, remarkLetters_, kRemarkRanks, false);
+        }
+    }
+
+    // The order within a rank: the user's own first, then the larger post
+    // count, then the order of making.
+    struct Candidate {
+        std::uint64_t key;
+        std::uint32_t entry;
+        bool operator<(const Candidate& other) const {
+            return key != other.key ? key < other.key : entry < other.entry;
+        }
+    };
+    std::vector<Candidate> found;
+    for (std::uint32_t entry = 0; entry < entries_.size(); ++entry) {
+        const std::uint8_t rank = ranks[entry];
+        if (rank == kNotFound) {
+            continue;
+        }
+        const Stored& stored = entries_[entry];
+        ++results.total;
+        results.totalRows += std::max<std::size_t>(1, stored.holderCount);
+        const std::uint64_t key = std::uint64_t{rank} << 33 |
+                                  std::uint64_t{stored.holderCount == 0} << 32 |
+                                  (0xFFFFFFFFu - stored.postCount);
+        found.push_back({key, entry});
+    }
+    if (found.size() > limit) {
+        std::nth_element(found.begin(), found.begin() + static_cast<std::ptrdiff_t>(limit),
+                         found.end());
+        found.resize(limit);
+    }
+    std::sort(found.begin(), found.end());
+    results.best.reserve(found.size());
+    for (const Candidate& candidate : found) {
+        const std::uint8_t rank = ranks[candidate.entry];
+        const bool byRemark = rank >= kRemarkRanks;
+        const std::uint8_t inTexts = byRemark ? rank - kRemarkRanks : rank;
+        results.best.push_back({candidate.entry, static_cast<MatchPlace>(inTexts / kPlaceStep),
+                                inTexts % kPlaceStep != kDirect, byRemark});
+    }
+    return results;
+}
+
+CatalogEntry TagCatalog::entry(std::uint32_t entry) const {
+    const Stored& stored = entries_.at(entry);
+    CatalogEntry shown;
+    shown.postCount = stored.postCount;
+    shown.type = stored.type;
+    shown.holders =
+        std::span<const CatalogHolder>(holders_).subspan(stored.firstHolder, stored.holderCount);
+    for (const CatalogHolder& holder : shown.holders) {
+        const Sides sides = sidesOf(item(holder));
+        if (shown.english.empty()) {
+            shown.english = sides.english;
+        }
+        if (shown.chinese.empty() && sides.chinese != sides.english) {
+            shown.chinese = sides.chinese;
+        }
+    }
+    if (stored.tagRow != kNoRow) {
+        const TagDictionary& dictionary = *dictionaries_[stored.tagDictionary].dictionary;
+        const DictionaryEntry& row = dictionary.entries[stored.tagRow];
+        if (shown.english.empty()) {
+            shown.english = dictionary.name(row);
+        }
+        shown.aliases = dictionary.aliasList(row);
+        shown.hint = dictionary.hint(row);
+        shown.types = dictionary.types;
+        shown.inDictionary = true;
+    }
+    if (stored.translationRow != kNoRow) {
+        const TagDictionary& dictionary = *dictionaries_[stored.translationDictionary].dictionary;
+        const DictionaryEntry& row = dictionary.entries[stored.translationRow];
+        if (shown.english.empty()) {
+            shown.english = dictionary.name(row);
+        }
+        if (shown.chinese.empty()) {
+            shown.chinese = dictionary.chinese(row);
+        }
+        shown.inDictionary = true;
+    }
+    return shown;
+}
+
+std::optional<std::uint32_t> TagCatalog::find(std::string_view name) const {
+    const Text key = keyOf(name);
+    if (key.empty()) {
+        return std::nullopt;
+    }
+    const std::uint64_t hash = hashOf(key);
+    auto at = std::lower_bound(names_.begin(), names_.end(),
+                               std::pair<std::uint64_t, std::uint32_t>(hash, 0));
+    for (; at != names_.end() && at->first == hash; ++at) {
+        // One of its texts is the key itself, not only a text of that hash.
+        const std::string_view texts(texts_);
+        for (std::size_t start = textStart_[at->second]; start < textStart_[at->second + 1];) {
+            const std::size_t stop = texts.find('\0', start);
+            if (texts.substr(start, stop - start) == key) {
+                return at->second;
+            }
+            start = stop + 1;
+        }
+    }
+    return std::nullopt;
+}
+
+std::string_view TagCatalog::item(const CatalogHolder& holder) const {
+    return databases_->database(holder.database).item(holder.item);
+}
+
+std::size_t TagCatalog::category(const CatalogHolder& holder) const {
+    const IndexedDatabase& db = databases_->database(holder.database);
+    return static_cast<std::size_t>(
+        std::upper_bound(db.categoryFirstItem.begin(), db.categoryFirstItem.end(), holder.item) -
+        db.categoryFirstItem.begin() - 1);
+}
+
+std::size_t TagCatalog::positionInCategory(const CatalogHolder& holder) const {
+    const IndexedDatabase& db = databases_->database(holder.database);
+    return holder.item - db.categoryFirstItem[category(holder)];
+}
+
+} // namespace dedidore
