@@ -93,10 +93,40 @@ bool isTypingKey(const QKeyEvent* key) {
     return !text.isEmpty() && text[0].isPrint();
 }
 
-// Where a byte offset of a line's GBK text falls in the line, never past it.
-int lineOffset(const QString& line, std::string_view bytes, std::size_t offset) {
-    const auto converted = toQt(bytes.substr(0, std::min(offset, bytes.size()))).size();
-    return static_cast<int>(std::min(converted, line.size()));
+// The text a word or tag at a place in the box can reach: its line, since
+// line breaks end words, cut to a stretch around the place so that a
+// keystroke in a huge line costs little. No tag is that long.
+struct Surroundings {
+    int start; // the box position of text's first character
+    QString text;
+    Text bytes;         // text in GBK
+    std::size_t at = 0; // the place, in bytes
+
+    // The box position of a byte offset of bytes, never past the text.
+    int position(std::size_t offset) const {
+        const auto converted =
+            toQt(std::string_view(bytes).substr(0, std::min(offset, bytes.size()))).size();
+        return start + static_cast<int>(std::min(converted, text.size()));
+    }
+};
+
+Surroundings surroundings(const QTextBlock& block, int inLine) {
+    constexpr int kReach = 512;
+    const QString line = block.text();
+    inLine = std::clamp(inLine, 0, static_cast<int>(line.size()));
+    int from = std::max(0, inLine - kReach);
+    int to = std::min(static_cast<int>(line.size()), inLine + kReach);
+    // Never between the two halves of a surrogate pair.
+    if (from > 0 && line[from].isLowSurrogate()) {
+        --from;
+    }
+    if (to < line.size() && line[to].isLowSurrogate()) {
+        ++to;
+    }
+    Surroundings around{block.position() + from, line.mid(from, to - from), {}, 0};
+    around.bytes = fromQt(around.text);
+    around.at = fromQt(around.text.left(inLine - from)).size();
+    return around;
 }
 
 } // namespace
@@ -368,10 +398,8 @@ void TagSetEditor::lookUpProposals() {
         return;
     }
     // Line breaks end words, so the line is all that is looked at.
-    const QTextBlock block = cursor.block();
-    const QString line = block.text();
-    const Text bytes = fromQt(line);
-    const TagWord word = tagWordAt(bytes, fromQt(line.left(cursor.positionInBlock())).size());
+    const Surroundings around = surroundings(cursor.block(), cursor.positionInBlock());
+    const TagWord word = tagWordAt(around.bytes, around.at);
     if (!worthLookingUp(word.typed)) {
         closeProposals();
         return;
@@ -384,8 +412,8 @@ void TagSetEditor::lookUpProposals() {
         closeProposals();
         return;
     }
-    wordBegin_ = block.position() + lineOffset(line, bytes, word.begin);
-    wordEnd_ = block.position() + lineOffset(line, bytes, word.end);
+    wordBegin_ = around.position(word.begin);
+    wordEnd_ = around.position(word.end);
     const QRect at = box_->cursorRect();
     proposalList_->open(proposals_, QRect(box_->viewport()->mapToGlobal(at.topLeft()), at.size()));
 }
@@ -398,16 +426,12 @@ void TagSetEditor::takeProposal(int row) {
     closeProposals();
     typing_ = false;
     QTextCursor cursor = box_->textCursor();
-    const QTextBlock block = cursor.block();
-    const QString line = block.text();
-    const Text bytes = fromQt(line);
-    const TagWord word = tagWordAt(bytes, fromQt(line.left(cursor.positionInBlock())).size());
-    const TagInsertion insertion = insertTag(bytes, word, tag);
+    const Surroundings around = surroundings(cursor.block(), cursor.positionInBlock());
+    const TagInsertion insertion = insertTag(around.bytes, tagWordAt(around.bytes, around.at), tag);
     // One step of the history: Ctrl+Z brings back the typed word.
     cursor.beginEditBlock();
-    cursor.setPosition(block.position() + lineOffset(line, bytes, insertion.begin));
-    cursor.setPosition(block.position() + lineOffset(line, bytes, insertion.end),
-                       QTextCursor::KeepAnchor);
+    cursor.setPosition(around.position(insertion.begin));
+    cursor.setPosition(around.position(insertion.end), QTextCursor::KeepAnchor);
     cursor.insertText(toQt(insertion.text));
     cursor.endEditBlock();
     // Typing after it is a step of its own, as after a composition.
@@ -441,12 +465,11 @@ void TagSetEditor::showTagFacts(QHelpEvent* help) {
     if (help->pos().x() < edge.left()) {
         --inLine;
     }
-    const QString line = block.text();
     std::optional<Text> tag;
     if (help->pos().y() >= edge.top() && help->pos().y() <= edge.bottom() && inLine >= 0 &&
-        inLine < line.size()) {
-        const Text bytes = fromQt(line);
-        tag = tagAt(bytes, fromQt(line.left(inLine)).size());
+        inLine < block.text().size()) {
+        const Surroundings around = surroundings(block, inLine);
+        tag = tagAt(around.bytes, around.at);
     }
     if (!tag) {
         QToolTip::hideText();
