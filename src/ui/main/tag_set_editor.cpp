@@ -3,20 +3,25 @@
 #include <QAction>
 #include <QComboBox>
 #include <QHelpEvent>
+#include <QInputMethodEvent>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QMenu>
 #include <QMouseEvent>
 #include <QPlainTextEdit>
 #include <QShortcut>
+#include <QTextBlock>
 #include <QTextCursor>
 #include <QTextDocument>
 #include <QTextDocumentFragment>
+#include <QTimer>
 #include <QToolTip>
 #include <algorithm>
 
 #include "store/tag_set_composition.h"
 #include "store/tag_set_syntax.h"
+#include "store/tag_word.h"
+#include "ui/main/tag_proposal_list.h"
 #include "ui/widgets/clipboard.h"
 #include "ui/widgets/controls.h"
 #include "ui/widgets/qt_text.h"
@@ -53,12 +58,84 @@ int weightStep(const QKeyEvent* key) {
     return key->key() == Qt::Key_Up ? 1 : key->key() == Qt::Key_Down ? -1 : 0;
 }
 
+constexpr std::size_t kProposalLimit = 10;
+
+enum class ProposalKey { None, Up, Down, Take, Close };
+
+ProposalKey proposalKey(const QKeyEvent* key) {
+    const auto modifiers = key->modifiers() & ~Qt::KeypadModifier;
+    if (modifiers != Qt::NoModifier) {
+        return ProposalKey::None; // Shift+Enter stays a line break
+    }
+    switch (key->key()) {
+    case Qt::Key_Up:
+        return ProposalKey::Up;
+    case Qt::Key_Down:
+        return ProposalKey::Down;
+    case Qt::Key_Return:
+    case Qt::Key_Enter:
+    case Qt::Key_Tab:
+        return ProposalKey::Take;
+    case Qt::Key_Escape:
+        return ProposalKey::Close;
+    default:
+        return ProposalKey::None;
+    }
+}
+
+// A key that writes or erases text as typing does; pasting and the history
+// keys are not typing.
+bool isTypingKey(const QKeyEvent* key) {
+    if (key->key() == Qt::Key_Backspace || key->key() == Qt::Key_Delete) {
+        return true;
+    }
+    const QString text = key->text();
+    return !text.isEmpty() && text[0].isPrint();
+}
+
+// The text a word or tag at a place in the box can reach: its line, since
+// line breaks end words, cut to a stretch around the place so that a
+// keystroke in a huge line costs little. No tag is that long.
+struct Surroundings {
+    int start; // the box position of text's first character
+    QString text;
+    Text bytes;         // text in GBK
+    std::size_t at = 0; // the place, in bytes
+
+    // The box position of a byte offset of bytes, never past the text.
+    int position(std::size_t offset) const {
+        const auto converted =
+            toQt(std::string_view(bytes).substr(0, std::min(offset, bytes.size()))).size();
+        return start + static_cast<int>(std::min(converted, text.size()));
+    }
+};
+
+Surroundings surroundings(const QTextBlock& block, int inLine) {
+    constexpr int kReach = 512;
+    const QString line = block.text();
+    inLine = std::clamp(inLine, 0, static_cast<int>(line.size()));
+    int from = std::max(0, inLine - kReach);
+    int to = std::min(static_cast<int>(line.size()), inLine + kReach);
+    // Never between the two halves of a surrogate pair.
+    if (from > 0 && line[from].isLowSurrogate()) {
+        --from;
+    }
+    if (to < line.size() && line[to].isLowSurrogate()) {
+        ++to;
+    }
+    Surroundings around{block.position() + from, line.mid(from, to - from), {}, 0};
+    around.bytes = fromQt(around.text);
+    around.at = fromQt(around.text.left(inLine - from)).size();
+    return around;
+}
+
 } // namespace
 
 TagSetEditor::TagSetEditor(QWidget* parent)
     : QWidget(parent), caption_(makeLabel(this, "标签4", QStringLiteral("tag集"), {})),
       emphasisCaption_(makeLabel(this, "标签7", QStringLiteral("强调符"), {})),
-      emphasisChooser_(new QComboBox(this)), box_(new QPlainTextEdit(this)) {
+      emphasisChooser_(new QComboBox(this)), box_(new QPlainTextEdit(this)),
+      proposalList_(new TagProposalList(box_)) {
     setObjectName(QStringLiteral("tagSetEditor"));
 
     emphasisChooser_->setObjectName(QStringLiteral("组合框2"));
@@ -74,7 +151,13 @@ TagSetEditor::TagSetEditor(QWidget* parent)
     box_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     box_->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     box_->setTabChangesFocus(true);
-    connect(box_, &QPlainTextEdit::textChanged, this, [this] { keepWrappingQuick(); });
+    connect(box_, &QPlainTextEdit::textChanged, this, [this] {
+        keepWrappingQuick();
+        typing_ ? lookUpProposals() : closeProposals();
+    });
+    connect(box_, &QPlainTextEdit::cursorPositionChanged, this, [this] { cursorMoved(); });
+    connect(proposalList_, &TagProposalList::proposalClicked, this,
+            [this](int row) { takeProposal(row); });
 
     box_->setContextMenuPolicy(Qt::CustomContextMenu);
     connect(box_, &QWidget::customContextMenuRequested, this,
@@ -124,6 +207,7 @@ void TagSetEditor::clear() {
 }
 
 void TagSetEditor::replaceText(const QString& text) {
+    typing_ = false;
     // Only the part that differs is replaced, as one undo step: setting the
     // whole text would empty the history, and a composition mostly appends.
     const QString old = box_->toPlainText();
@@ -172,6 +256,24 @@ void TagSetEditor::keepWrappingQuick() {
 }
 
 bool TagSetEditor::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == box_->viewport() && event->type() == QEvent::MouseButtonPress) {
+        typing_ = false;
+        closeProposals(); // a click elsewhere
+        return false;
+    }
+    if (watched == box_->viewport() && event->type() == QEvent::ToolTip &&
+        proposalSource_ != nullptr) {
+        showTagFacts(static_cast<QHelpEvent*>(event));
+        return true;
+    }
+    if (watched == box_ && event->type() == QEvent::FocusOut) {
+        closeProposals();
+        return false;
+    }
+    if (watched == box_ && event->type() == QEvent::InputMethod) {
+        noteInputMethod(event);
+        return false;
+    }
     if (watched == box_->viewport() && event->type() == QEvent::MouseButtonRelease &&
         static_cast<QMouseEvent*>(event)->button() == Qt::LeftButton) {
         emit clicked();
@@ -189,12 +291,23 @@ bool TagSetEditor::eventFilter(QObject* watched, QEvent* event) {
 }
 
 bool TagSetEditor::handleKey(QEvent* event) {
+    if (handleProposalKey(event)) {
+        return event->type() == QEvent::KeyPress;
+    }
     const auto* key = static_cast<QKeyEvent*>(event);
     const HistoryKey history = historyKey(key);
     const int step = weightStep(key);
     if (history == HistoryKey::None && step == 0) {
+        if (event->type() == QEvent::KeyPress && isTypingKey(key)) {
+            typing_ = true;
+            // Over once the box has handled the key.
+            QTimer::singleShot(0, this, [this] { typing_ = false; });
+        } else if (event->type() == QEvent::KeyPress) {
+            typing_ = false;
+        }
         return false;
     }
+    typing_ = false;
     if (event->type() == QEvent::ShortcutOverride) {
         event->accept(); // ours, before any shortcut
         return false;
@@ -228,12 +341,174 @@ void TagSetEditor::showCounts(const QPoint& globalPos) {
         caption_);
 }
 
+void TagSetEditor::setProposalSource(const TagProposalSource* source) {
+    proposalSource_ = source;
+    closeProposals();
+}
+
+bool TagSetEditor::handleProposalKey(QEvent* event) {
+    if (!proposalList_->isVisible()) {
+        return false;
+    }
+    const ProposalKey action = proposalKey(static_cast<QKeyEvent*>(event));
+    if (action == ProposalKey::None) {
+        return false;
+    }
+    if (event->type() == QEvent::ShortcutOverride) {
+        // Ours while the list is open: Esc must not close the window.
+        event->accept();
+        return true;
+    }
+    typing_ = false;
+    switch (action) {
+    case ProposalKey::Up:
+        proposalList_->moveChoice(-1);
+        break;
+    case ProposalKey::Down:
+        proposalList_->moveChoice(1);
+        break;
+    case ProposalKey::Take:
+        takeProposal(proposalList_->chosen());
+        break;
+    default:
+        closeProposals();
+        break;
+    }
+    return true;
+}
+
+void TagSetEditor::noteInputMethod(const QEvent* event) {
+    const auto* input = static_cast<const QInputMethodEvent*>(event);
+    if (!input->preeditString().isEmpty()) {
+        // Nothing is proposed while the input method is still composing.
+        typing_ = false;
+        closeProposals();
+        return;
+    }
+    if (!input->commitString().isEmpty()) {
+        typing_ = true;
+        QTimer::singleShot(0, this, [this] { typing_ = false; });
+    }
+}
+
+void TagSetEditor::lookUpProposals() {
+    const QTextCursor cursor = box_->textCursor();
+    if (proposalSource_ == nullptr || cursor.hasSelection()) {
+        closeProposals();
+        return;
+    }
+    // Line breaks end words, so the line is all that is looked at.
+    const Surroundings around = surroundings(cursor.block(), cursor.positionInBlock());
+    const TagWord word = tagWordAt(around.bytes, around.at);
+    if (!worthLookingUp(word.typed)) {
+        closeProposals();
+        return;
+    }
+    proposals_ = proposalSource_->propose(word.typed, kProposalLimit);
+    if (proposals_.size() > kProposalLimit) {
+        proposals_.resize(kProposalLimit);
+    }
+    if (proposals_.empty()) {
+        closeProposals();
+        return;
+    }
+    wordBegin_ = around.position(word.begin);
+    wordEnd_ = around.position(word.end);
+    const QRect at = box_->cursorRect();
+    proposalList_->open(proposals_, QRect(box_->viewport()->mapToGlobal(at.topLeft()), at.size()));
+}
+
+void TagSetEditor::takeProposal(int row) {
+    if (row < 0 || static_cast<std::size_t>(row) >= proposals_.size()) {
+        return;
+    }
+    const Text tag = proposals_[static_cast<std::size_t>(row)].insertText;
+    closeProposals();
+    typing_ = false;
+    QTextCursor cursor = box_->textCursor();
+    const Surroundings around = surroundings(cursor.block(), cursor.positionInBlock());
+    const TagInsertion insertion = insertTag(around.bytes, tagWordAt(around.bytes, around.at), tag);
+    // One step of the history: Ctrl+Z brings back the typed word.
+    cursor.beginEditBlock();
+    cursor.setPosition(around.position(insertion.begin));
+    cursor.setPosition(around.position(insertion.end), QTextCursor::KeepAnchor);
+    cursor.insertText(toQt(insertion.text));
+    cursor.endEditBlock();
+    // Typing after it is a step of its own, as after a composition.
+    box_->document()->setModified(false);
+    box_->setTextCursor(cursor);
+    box_->ensureCursorVisible();
+}
+
+void TagSetEditor::closeProposals() {
+    proposalList_->hide();
+    proposals_.clear();
+}
+
+void TagSetEditor::cursorMoved() {
+    if (typing_ || !proposalList_->isVisible()) {
+        return;
+    }
+    const int at = box_->textCursor().position();
+    if (at < wordBegin_ || at > wordEnd_ || box_->textCursor().hasSelection()) {
+        closeProposals();
+    }
+}
+
+void TagSetEditor::showTagFacts(QHelpEvent* help) {
+    // The nearest gap between characters: the character under the mouse is
+    // the one after it or the one before.
+    const QTextCursor gap = box_->cursorForPosition(help->pos());
+    const QRect edge = box_->cursorRect(gap);
+    const QTextBlock block = gap.block();
+    int inLine = gap.positionInBlock();
+    if (help->pos().x() < edge.left()) {
+        --inLine;
+    }
+    std::optional<Text> tag;
+    if (help->pos().y() >= edge.top() && help->pos().y() <= edge.bottom() && inLine >= 0 &&
+        inLine < block.text().size()) {
+        const Surroundings around = surroundings(block, inLine);
+        tag = tagAt(around.bytes, around.at);
+    }
+    if (!tag) {
+        QToolTip::hideText();
+        help->ignore();
+        return;
+    }
+    const TagFacts facts = proposalSource_->describe(*tag);
+    QStringList lines{toQt(*tag)};
+    if (!facts.known) {
+        lines << QStringLiteral("未收录");
+    } else {
+        if (!facts.chinese.empty()) {
+            lines << toQt(facts.chinese);
+        }
+        if (!facts.typeLabel.empty()) {
+            lines << QStringLiteral("类型：") + toQt(facts.typeLabel);
+        }
+        if (facts.postCount > 0) {
+            lines << QStringLiteral("帖子数：") + toQt(postCountLabel(facts.postCount));
+        }
+        if (!facts.databases.empty()) {
+            QStringList names;
+            for (const Text& name : facts.databases) {
+                names << toQt(name);
+            }
+            lines << QStringLiteral("数据库：") + names.join(QStringLiteral("、"));
+        }
+    }
+    QToolTip::showText(help->globalPos(), lines.join(QLatin1Char('\n')), box_->viewport());
+}
+
 void TagSetEditor::undo() {
+    typing_ = false;
     box_->undo();
     box_->ensureCursorVisible();
 }
 
 void TagSetEditor::redo() {
+    typing_ = false;
     box_->redo();
     box_->ensureCursorVisible();
 }
@@ -276,6 +551,7 @@ void TagSetEditor::rewrite(Text (*rule)(std::string_view, std::string_view),
         }
         return;
     }
+    typing_ = false;
     // The selection is rewritten in place and stays selected.
     const QString selected = cursor.selection().toPlainText();
     const QString rewritten = toQt(rule(fromQt(selected), argument));

@@ -4,22 +4,29 @@
 // is one step of the box's own undo history, so Ctrl+Z takes back a
 // composition, a clear or a replacement as it takes back typing. The rules it
 // applies are the store's (tag_set_composition, tag_set_syntax); the window
-// places it, hands it tags and texts, and reads the tag set back.
+// places it, hands it tags and texts, and reads the tag set back. While the
+// user types, it proposes tags for the word at the cursor in a list that
+// never takes the focus, and a hover over a tag shows what is known of it.
 #pragma once
 
 #include <QRect>
 #include <QWidget>
 #include <string_view>
+#include <vector>
 
 #include "text/text.h"
+#include "ui/main/tag_proposals.h"
 #include "ui/widgets/held_text.h"
 
 class QComboBox;
+class QHelpEvent;
 class QKeyEvent;
 class QLabel;
 class QPlainTextEdit;
 
 namespace dedidore {
+
+class TagProposalList;
 
 class TagSetEditor : public QWidget {
     Q_OBJECT
@@ -68,6 +75,11 @@ public:
     // widget has the focus too (the tag list the double-clicks come from).
     void takeHistoryKeysFrom(QWidget* widget);
 
+    // Where proposals and the facts of a hovered tag come from; with none
+    // (the default) nothing is proposed and no facts are shown. The caller
+    // owns it and keeps it alive while it is set.
+    void setProposalSource(const TagProposalSource* source);
+
 signals:
     // The left mouse button was released over the box.
     void clicked();
@@ -77,6 +89,16 @@ protected:
 
 private:
     bool handleKey(QEvent* event);
+    // The keys of the open proposal list: true when the key was one of them.
+    bool handleProposalKey(QEvent* event);
+    void noteInputMethod(const QEvent* event);
+    // Looks up the word at the cursor and shows its proposals, or closes the
+    // list when it is too short or nothing is found.
+    void lookUpProposals();
+    void takeProposal(int row);
+    void closeProposals();
+    void cursorMoved();
+    void showTagFacts(QHelpEvent* help);
     void showMenu(const QPoint& pos);
     void showCounts(const QPoint& globalPos);
     // Makes the box show text, replacing only what differs, as one step.
@@ -92,6 +114,16 @@ private:
     QLabel* emphasisCaption_;    // 标签7
     QComboBox* emphasisChooser_; // 组合框2
     QPlainTextEdit* box_;        // 编辑框1
+
+    const TagProposalSource* proposalSource_ = nullptr;
+    TagProposalList* proposalList_;
+    std::vector<TagProposal> proposals_;
+    // The word the list was opened for, as positions in the box.
+    int wordBegin_ = 0;
+    int wordEnd_ = 0;
+    // Set while a key or committed input-method text is being handled: the
+    // change it makes is the user's typing, which alone is looked up.
+    bool typing_ = false;
 };
 
 } // namespace dedidore
