@@ -79,6 +79,10 @@ public:
     // The best limit items for the query and how many were found.
     SearchResults search(std::string_view query, std::size_t limit = 200) const;
 
+    // Whether both hold the very same databases, read once (a refresh that
+    // found no file changed).
+    bool sameFilesAs(const TagIndex& other) const { return databases_ == other.databases_; }
+
     std::size_t databaseCount() const { return databases_.size(); }
     const Text& databaseName(std::size_t database) const;
     const IndexedDatabase& database(std::size_t database) const { return *databases_.at(database); }

@@ -7,11 +7,14 @@
 #include <QPushButton>
 #include <QShortcut>
 
+#include "search/tag_catalog.h"
 #include "search/tag_index.h"
 #include "ui/entry/batch_entry_window.h"
 #include "ui/entry/new_database_window.h"
+#include "ui/main/catalog_proposals.h"
 #include "ui/main/full_screen_viewer.h"
 #include "ui/main/search_panel.h"
+#include "ui/main/tag_set_editor.h"
 #include "ui/picture/picture_box.h"
 #include "ui/widgets/background_work.h"
 #include "ui/widgets/dialogs.h"
@@ -33,11 +36,15 @@ MainWindow::MainWindow(Text runDirectory, Dialogs& dialogs, QWidget* parent)
     setFixedSize(kClientWidth, kClientHeight);
     buildLayout();
     connectEvents();
+    proposals_ = std::make_unique<CatalogProposals>(catalog_);
+    tagSetEditor_->setProposalSource(proposals_.get());
     // Centred on the primary screen by the window's outer size.
     centreOnPrimaryScreen(*this, {kOuterWidth, kOuterHeight});
 }
 
 MainWindow::~MainWindow() {
+    // The editor is destroyed after the members it asks.
+    tagSetEditor_->setProposalSource(nullptr);
     // Both are asked first, so closing waits for the slower of the two stops
     // only; each is waited for as it is destroyed.
     for (BackgroundWorkBase* work : {indexWork_.get(), pictureIndexWork_.get()}) {

@@ -12,6 +12,7 @@
 #include <memory>
 #include <vector>
 
+#include "search/tag_dictionaries.h"
 #include "store/browsing.h"
 #include "store/image_listing.h"
 #include "store/library_edits.h"
@@ -34,7 +35,9 @@ class Dialogs;
 class ListBox;
 class PictureBox;
 class SearchPanel;
+class TagCatalog;
 class TagIndex;
+class TagProposalSource;
 class TagSetEditor;
 struct GenerationParameters;
 struct SearchHit;
@@ -120,6 +123,7 @@ public:
 
 protected:
     void paintEvent(QPaintEvent* event) override;
+    void changeEvent(QEvent* event) override;
 
 private:
     void buildLayout();
@@ -168,11 +172,16 @@ private:
     // What the controls show; only browsing_'s procedures change it.
     const Browser& browser_ = browsing_.state();
     LibraryEditor editor_;                  // its undo steps last for the session
-    std::shared_ptr<const TagIndex> index_; // searched by the search panel
-    std::vector<SearchHit> searchHits_;     // the results the panel shows
-    QString searchQuery_;                   // the query they were found for
+    std::shared_ptr<const TagIndex> index_; // the databases of the catalog
+    std::vector<LoadedDictionary> dictionaries_;
+    // Every tag of the databases and the dictionaries: the search panel and
+    // the tag set's proposals ask it; null until the first is made.
+    std::shared_ptr<const TagCatalog> catalog_;
+    std::unique_ptr<TagProposalSource> proposals_;
+    std::vector<SearchHit> searchHits_; // the results the panel shows
+    QString searchQuery_;               // the query they were found for
     // Background work, made at its first start: building or refreshing the
-    // tag index, and refreshing the picture index.
+    // tag catalog, and refreshing the picture index.
     std::unique_ptr<BackgroundWorkBase> indexWork_;
     std::unique_ptr<BackgroundWorkBase> pictureIndexWork_;
     // Set as the window is made: the picture index starts after the first

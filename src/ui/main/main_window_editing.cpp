@@ -150,7 +150,12 @@ void MainWindow::showDatabaseMenu(const QPoint& globalPos) {
 EditOutcome MainWindow::changeLibrary(const std::function<EditOutcome()>& change) {
     // Back to the arrow before any message is shown.
     const BusyCursor busy;
-    return change();
+    const EditOutcome outcome = change();
+    if (outcome == EditOutcome::Done && catalog_) {
+        // The proposals and the search panel learn the change.
+        startIndexing();
+    }
+    return outcome;
 }
 
 bool MainWindow::reportEdit(EditOutcome outcome, NameKind kind) {

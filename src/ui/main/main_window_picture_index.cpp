@@ -86,7 +86,10 @@ void MainWindow::paintEvent(QPaintEvent* event) {
     QWidget::paintEvent(event);
     if (std::exchange(indexPicturesOnFirstPaint_, false)) {
         // Once this paint is on the screen.
-        QTimer::singleShot(0, this, [this] { startPictureIndexing(); });
+        QTimer::singleShot(0, this, [this] {
+            startPictureIndexing();
+            startIndexing();
+        });
     }
 }
 

@@ -9,7 +9,6 @@
 #include "ui/main/main_window.h"
 #include "ui/main/search_panel.h"
 #include "ui/main/tag_set_editor.h"
-#include "ui/widgets/background_work.h"
 #include "ui/widgets/qt_text.h"
 
 namespace dedidore {
@@ -26,32 +25,6 @@ void MainWindow::openSearch() {
     // files that did not change are not.
     startIndexing();
     runSearch();
-}
-
-void MainWindow::startIndexing() {
-    if (indexWork_ == nullptr) {
-        using Work = BackgroundWork<TagIndex>;
-        indexWork_ = std::make_unique<Work>(
-            // Each run starts from the index the window has then, so an
-            // opening while one runs reads again only what changed since.
-            [this]() -> Work::Job {
-                return [previous = index_,
-                        folder = runDirectory_](const std::function<bool()>& stopRequested,
-                                                const Work::HandOver& handOver) {
-                    std::optional<TagIndex> fresh = previous
-                                                        ? previous->refreshed(stopRequested)
-                                                        : TagIndex::build(folder, stopRequested);
-                    if (fresh) {
-                        handOver(std::move(*fresh));
-                    }
-                };
-            },
-            [this](TagIndex fresh) {
-                index_ = std::make_shared<const TagIndex>(std::move(fresh));
-                runSearch();
-            });
-    }
-    indexWork_->start();
 }
 
 void MainWindow::runSearch() {
