@@ -16,6 +16,9 @@ public:
     std::optional<TextArray> askTexts(std::string_view, const std::vector<TextField>&) override {
         return std::nullopt;
     }
+    std::optional<UnknownTagsAnswer> chooseUnknownTags(const UnknownTagsQuestion&) override {
+        return std::nullopt;
+    }
 };
 
 } // namespace dedidore::bench

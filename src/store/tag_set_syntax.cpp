@@ -532,6 +532,80 @@ Text tidyTagSet(std::string_view tagSet) {
     return out;
 }
 
+TextArray tagSetWords(std::string_view tagSet) {
+    const TagSet set(tagSet);
+    // The same word written as "Long_Hair" and "long hair" is one tag.
+    const auto key = [](std::string_view words) {
+        Text folded;
+        folded.reserve(words.size());
+        for (std::size_t pos = 0; pos < words.size();) {
+            const std::size_t length = characterLength(words, pos);
+            char c = words[pos];
+            if (length == 1) {
+                c = c == '_' ? ' ' : (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;
+                folded += c;
+            } else {
+                folded.append(words.substr(pos, length));
+            }
+            pos += length;
+        }
+        return folded;
+    };
+    const auto isNoTag = [](std::string_view words) {
+        return words == "BREAK" ||
+               (words.size() > 2 && words.front() == '<' && words.back() == '>' &&
+                words.find(':') != std::string_view::npos);
+    };
+    std::unordered_set<Text> seen;
+    TextArray words;
+    // Groups are opened in place of the tag that holds them, from an explicit
+    // stack rather than by recursion; past kMaxPairs levels a group is taken
+    // whole, so that a deep nest of them is not read once per level.
+    struct Pending {
+        Range range;
+        int level;
+    };
+    std::vector<Pending> pending;
+    for (auto it = set.segments().rbegin(); it != set.segments().rend(); ++it) {
+        pending.push_back({*it, 0});
+    }
+    while (!pending.empty()) {
+        const Pending next = pending.back();
+        pending.pop_back();
+        const Range tag = set.trimmed(next.range);
+        const Range inner = tag.empty() ? tag : readTag(set, tag).words;
+        if (inner.empty()) {
+            continue;
+        }
+        if (next.level < kMaxPairs && isGroup(set, inner)) {
+            std::vector<Range> parts;
+            std::size_t depth = 0;
+            std::size_t first = inner.first;
+            for (std::size_t i = inner.first; i < inner.last; ++i) {
+                const Unit& unit = set.unit(i);
+                if (unit.partner != kNoPartner && unit.kind == Kind::Open) {
+                    ++depth;
+                } else if (unit.partner != kNoPartner) {
+                    --depth;
+                } else if (depth == 0 && isSeparator(unit.kind)) {
+                    parts.push_back({first, i});
+                    first = i + 1;
+                }
+            }
+            parts.push_back({first, inner.last});
+            for (auto it = parts.rbegin(); it != parts.rend(); ++it) {
+                pending.push_back({*it, next.level + 1});
+            }
+            continue;
+        }
+        const std::string_view bytes = set.bytes(inner);
+        if (!isNoTag(bytes) && seen.insert(key(bytes)).second) {
+            words.emplace_back(bytes);
+        }
+    }
+    return words;
+}
+
 TagSetStatus tagSetStatus(std::string_view tagSet) {
     const TagSet set(tagSet);
     TagSetStatus status{0, 0};

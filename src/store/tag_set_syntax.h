@@ -64,6 +64,15 @@ std::optional<WeightChange> stepWeight(std::string_view tagSet, std::size_t curs
 // the "," would otherwise join.
 Text tidyTagSet(std::string_view tagSet);
 
+// The words of every tag, without the blanks, brackets and weight around
+// them, each once and in the order written: "((long hair)), (cat:1.2), \\(x\\)"
+// gives "long hair", "cat", "\\(x\\)"; the words are kept byte for byte, the
+// escapes included. A group is read as its tags, "(a, b:1.2)" giving "a" and
+// "b". A word repeats an earlier one when it is the same with ASCII letter
+// case ignored and "_" taken as a blank. The keyword "BREAK" and extra
+// networks ("<lora:name:0.8>") are no tags and are left out.
+TextArray tagSetWords(std::string_view tagSet);
+
 struct TagSetStatus {
     int tags;       // non-empty tags, repeats included, as tidyTagSet splits them
     int characters; // GBK characters: a two-byte character counts one, line breaks count

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 #include <string>
+#include <vector>
 
 #include "store/tag_set_composition.h"
 #include "support/gbk_literal.h"
@@ -283,6 +284,40 @@ TEST(TidyTagSet, DropsBlanksEmptyTagsAndRepeats) {
     EXPECT_EQ(tidyTagSet("a,b\\\x81"), "a,b\\\x81");
 }
 
+TEST(TagSetWords, GivesEachTagsWordsOnceAsWritten) {
+    struct Case {
+        std::u8string input;
+        std::vector<std::u8string> expected;
+    };
+    const Case cases[] = {
+        {u8"a, b,,c ,\n", {u8"a", u8"b", u8"c"}},
+        {u8"((long hair)),(1girl:1.2),[x],{{y}},((z:1.5):1.2)",
+         {u8"long hair", u8"1girl", u8"x", u8"y", u8"z"}},
+        // Escapes and case are kept: the words go into a database as written.
+        {u8"ganyu \\(genshin impact\\), (Ganyu \\(Genshin_Impact\\):1.1)",
+         {u8"ganyu \\(genshin impact\\)"}},
+        {u8"Long_Hair,long hair,LONG  HAIR", {u8"Long_Hair", u8"LONG  HAIR"}},
+        {u8"长发，短发，长发\r\n微笑", {u8"长发", u8"短发", u8"微笑"}},
+        // A group gives its tags, in order, nested ones too.
+        {u8"(a, b:1.2), c, (d, (e, a))", {u8"a", u8"b", u8"c", u8"d", u8"e"}},
+        {u8"(x:abc), a (b) c", {u8"x:abc", u8"a (b) c"}},
+        {u8"a BREAK, BREAK, <lora:add_detail:0.8>, <x>, break", {u8"a BREAK", u8"<x>", u8"break"}},
+        {u8"(a,b", {u8"(a", u8"b"}},
+        {u8"(), [ ], x\\,y", {u8"x\\,y"}},
+        {u8"", {}},
+    };
+    for (const auto& c : cases) {
+        TextArray expected;
+        for (const auto& word : c.expected) {
+            expected.push_back(gbk(word));
+        }
+        EXPECT_EQ(tagSetWords(gbk(c.input)), expected) << shown(c.input);
+    }
+    // A second byte that looks like a letter or "_" is not folded.
+    EXPECT_EQ(tagSetWords("\x81\x5F,\x81\x20"), TextArray({"\x81\x5F", "\x81\x20"}));
+    EXPECT_EQ(tagSetWords("\x81\x41,\x81\x61"), TextArray({"\x81\x41", "\x81\x61"}));
+}
+
 TEST(TagSetStatus, CountsTagsAndCharacters) {
     struct Case {
         std::u8string input;
@@ -329,6 +364,16 @@ TEST(TagSetSyntax, HugeInputsAreHandledWhole) {
 
     const std::string longWeight = "(x:1." + std::string(size, '0') + ")";
     EXPECT_EQ(weightsToBrackets(longWeight, "()"), "x");
+    EXPECT_EQ(tagSetWords(many), TextArray({"a", "b"}));
+
+    // Groups nested a megabyte deep are opened a few levels only.
+    std::string groups;
+    for (std::size_t i = 0; i < size / 4; ++i) {
+        groups += "(a,";
+    }
+    groups += std::string(size / 4, ')');
+    EXPECT_EQ(tagSetWords(groups).front(), "a");
+
     const std::string leadBytes(size + 1, '\x81');
     EXPECT_EQ(tagSetStatus(leadBytes).characters, static_cast<int>(size / 2 + 1));
     EXPECT_EQ(tidyTagSet(leadBytes), leadBytes);

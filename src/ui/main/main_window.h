@@ -103,6 +103,8 @@ public:
     void deleteDatabase();
     void mergeDatabaseInto(const Text& toDb);
     void undoLibraryChange();
+    // The tag set's 把未收录的tag加入数据库…
+    void addUnknownTags();
 
     // The entry windows.
     void addCategories();
@@ -165,6 +167,12 @@ private:
     // found; false when the database is not there.
     bool showPlace(const Text& db, const Text& category, int categoryRow, const Text& tag);
     void startIndexing();
+    // Whether a database holds an item whose English part is english, ASCII
+    // letter case aside and "_" taken as " "; by the tag index, so false
+    // before it is built.
+    bool tagHeldByDatabase(std::string_view english) const;
+    // The Chinese name the tag dictionaries give english; empty when none.
+    Text dictionaryChinese(std::string_view english) const;
 
     Text runDirectory_;
     Dialogs& dialogs_;

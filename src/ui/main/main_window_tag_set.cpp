@@ -11,6 +11,8 @@ namespace dedidore {
 
 void MainWindow::connectTagSetEditor() {
     connect(tagSetEditor_, &TagSetEditor::clicked, this, [this] { listImagesForTagSet(); });
+    connect(tagSetEditor_, &TagSetEditor::addUnknownTagsRequested, this,
+            [this] { addUnknownTags(); });
     // The history keys work where the tag set is built: in the box and in
     // the tag list the double-clicks come from.
     tagSetEditor_->takeHistoryKeysFrom(tagList_);

@@ -537,6 +537,9 @@ void TagSetEditor::showMenu(const QPoint& pos) {
     menu->addSeparator();
     connect(menu->addAction(QStringLiteral("整理tag集")), &QAction::triggered, this,
             [this] { tidy(); });
+    menu->addSeparator();
+    connect(menu->addAction(QStringLiteral("把未收录的tag加入数据库…")), &QAction::triggered, this,
+            [this] { emit addUnknownTagsRequested(); });
     menu->popup(box_->viewport()->mapToGlobal(pos));
 }
 

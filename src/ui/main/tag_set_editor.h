@@ -83,6 +83,8 @@ public:
 signals:
     // The left mouse button was released over the box.
     void clicked();
+    // The menu's 把未收录的tag加入数据库…: the window knows the databases.
+    void addUnknownTagsRequested();
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;

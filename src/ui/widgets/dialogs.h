@@ -2,6 +2,7 @@
 // shows real Qt dialogs, tests script the answers.
 #pragma once
 
+#include <cstddef>
 #include <optional>
 #include <string_view>
 #include <vector>
@@ -14,6 +15,29 @@ namespace dedidore {
 struct TextField {
     Text label;
     Text value;
+};
+
+// A tag of chooseUnknownTags: its English words as written in the tag set and
+// its Chinese name (GBK), proposed in the question, as edited in the answer.
+struct UnknownTag {
+    Text english;
+    Text chinese;
+};
+
+// The tags to add to a database and the places they can go: every database
+// of the list with its categories, the chosen one preselected.
+struct UnknownTagsQuestion {
+    std::vector<UnknownTag> tags;
+    TextArray databases;               // list names, "常用提示词.ini"
+    std::vector<TextArray> categories; // of each database, in list order
+    std::size_t database = 0;          // chosen at the start
+    Text category;                     // chosen at the start when that database has it
+};
+
+struct UnknownTagsAnswer {
+    Text database;
+    Text category;
+    std::vector<UnknownTag> tags; // the ones left checked, in the question's order
 };
 
 enum class MessageStyle { Ok = 0, OkCancel = 1 };
@@ -39,6 +63,13 @@ public:
     // was given hands back the given bytes.
     virtual std::optional<TextArray> askTexts(std::string_view title,
                                               const std::vector<TextField>& fields) = 0;
+
+    // A modal list of the tags with a check box each (all checked) and an
+    // editable Chinese name, and the database and category to add them to;
+    // nullopt when cancelled. A name left as it was given hands back the
+    // given bytes.
+    virtual std::optional<UnknownTagsAnswer>
+    chooseUnknownTags(const UnknownTagsQuestion& question) = 0;
 };
 
 // The real dialogs.
@@ -48,6 +79,8 @@ public:
     Text chooseFolder(std::string_view prompt) override;
     std::optional<TextArray> askTexts(std::string_view title,
                                       const std::vector<TextField>& fields) override;
+    std::optional<UnknownTagsAnswer>
+    chooseUnknownTags(const UnknownTagsQuestion& question) override;
 };
 
 } // namespace dedidore

@@ -43,4 +43,21 @@ std::optional<TextArray> ScriptedDialogs::askTexts(std::string_view title,
     return TextArray(next->begin(), next->end());
 }
 
+std::optional<UnknownTagsAnswer>
+ScriptedDialogs::chooseUnknownTags(const UnknownTagsQuestion& question) {
+    unknownTagsQuestions.push_back(question);
+    if (unknownTagsAnswers.empty()) {
+        UnknownTagsAnswer given;
+        if (question.database < question.databases.size()) {
+            given.database = question.databases[question.database];
+        }
+        given.category = question.category;
+        given.tags = question.tags;
+        return given;
+    }
+    const UnknownTagsScript next = std::move(unknownTagsAnswers.front());
+    unknownTagsAnswers.pop_front();
+    return next(question);
+}
+
 } // namespace dedidore::test

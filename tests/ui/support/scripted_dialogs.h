@@ -23,6 +23,8 @@ public:
     Text chooseFolder(std::string_view prompt) override;
     std::optional<TextArray> askTexts(std::string_view title,
                                       const std::vector<TextField>& fields) override;
+    std::optional<UnknownTagsAnswer>
+    chooseUnknownTags(const UnknownTagsQuestion& question) override;
 
     void answer(int answer) { answers.push_back(answer); }
     void chooseNext(std::string folder) { folders.push_back(std::move(folder)); }
@@ -46,6 +48,16 @@ public:
     };
     std::vector<Form> forms;
     std::deque<std::optional<std::vector<std::string>>> textAnswers;
+
+    // The answers to chooseUnknownTags, each made from the question; nullopt
+    // cancels. With none queued, the question is confirmed as it was given.
+    using UnknownTagsScript =
+        std::function<std::optional<UnknownTagsAnswer>(const UnknownTagsQuestion&)>;
+    void chooseTagsNext(UnknownTagsScript script) {
+        unknownTagsAnswers.push_back(std::move(script));
+    }
+    std::vector<UnknownTagsQuestion> unknownTagsQuestions;
+    std::deque<UnknownTagsScript> unknownTagsAnswers;
 };
 
 } // namespace dedidore::test
