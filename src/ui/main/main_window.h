@@ -86,6 +86,7 @@ public:
     // The search over every database (Ctrl+F).
     void openSearch();
     void runSearch();
+    void showMoreSearchResults();
     void composeSearchResult(int row);
     void goToSearchResult(int row);
 
@@ -171,6 +172,7 @@ private:
     std::shared_ptr<const TagIndex> index_; // searched by the search panel
     std::vector<SearchHit> searchHits_;     // the results the panel shows
     QString searchQuery_;                   // the query they were found for
+    std::size_t searchPages_ = 1;           // pages of results the panel asked for
     // Background work, made at its first start: building or refreshing the
     // tag index, and refreshing the picture index.
     std::unique_ptr<BackgroundWorkBase> indexWork_;
