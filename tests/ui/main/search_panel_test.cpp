@@ -185,10 +185,13 @@ QStringList shownRows(const QListView* view) {
     return shown;
 }
 
-void scrollToTheEnd(QListView* view) {
+// Returns where the view was scrolled to.
+int scrollToTheEnd(QListView* view) {
     // The view lays its rows out when the events are handled.
-    ASSERT_TRUE(QTest::qWaitFor([view] { return view->verticalScrollBar()->maximum() > 0; }));
-    view->verticalScrollBar()->setValue(view->verticalScrollBar()->maximum());
+    EXPECT_TRUE(QTest::qWaitFor([view] { return view->verticalScrollBar()->maximum() > 0; }));
+    const int end = view->verticalScrollBar()->maximum();
+    view->verticalScrollBar()->setValue(end);
+    return end;
 }
 
 // A database of 450 hats, every one found by "hat": more than two pages.
@@ -223,8 +226,7 @@ TEST_F(SearchPanelPagesTest, ScrollingToTheEndAppendsTheNextPageKeepingTheChoice
     QTest::keyClick(query(), Qt::Key_Down);
     const QString chosen = results()->currentIndex().data().toString();
 
-    scrollToTheEnd(results());
-    const int scrolledTo = results()->verticalScrollBar()->value();
+    const int scrolledTo = scrollToTheEnd(results());
     EXPECT_EQ(wanted.size(), 1);
     const QStringList twoPages = shownRows(results());
     ASSERT_EQ(twoPages.size(), 400);
