@@ -27,6 +27,7 @@ using test::putFile;
 using test::TempFolder;
 
 const std::u8string_view kExampleName = u8"常用提示词.ini";
+const std::u8string_view kDictionaries = u8"词典";
 
 std::string shellQuoted(const std::string& text) {
     std::string quoted = "'";
@@ -124,7 +125,8 @@ TEST(Install, CopiesTheExampleDatabaseOnlyIntoAFolderWithoutDatabases) {
                 EXPECT_EQ(fileBytes(path), entry.bytes);
             }
         }
-        std::set<std::string> expected = {"dedidore", "dedidore.svg", "dedidore.desktop"};
+        std::set<std::string> expected = {"dedidore", "dedidore.svg", "dedidore.desktop",
+                                          gbk(kDictionaries)};
         for (const Entry& entry : c.before) {
             const std::u8string_view top = entry.name.substr(0, entry.name.find(u8'/'));
             expected.insert(gbk(top));
@@ -149,6 +151,34 @@ TEST(Install, InstallingAgainKeepsTheUsersChangesToTheExample) {
     putFile(example, edited);
     ASSERT_TRUE(install(folder, log)) << log;
     EXPECT_EQ(fileBytes(example), edited);
+}
+
+// The dictionaries are the user's downloads: installing again renews the
+// note and leaves everything else in the folder as it was.
+TEST(Install, TheDictionaryFolderComesWithItsNoteAndKeepsTheUsersFiles) {
+    TempFolder dir;
+    const std::string folder = dir.file(gbk(u8"程序 文件夹"));
+    const std::string dictionaries = folder + "/" + gbk(kDictionaries);
+    std::string log;
+    ASSERT_TRUE(install(folder, log)) << log;
+    EXPECT_EQ(entriesOf(dictionaries), std::set<std::string>{gbk(u8"说明.txt")});
+    const std::string note = fileBytes(dictionaries + "/" + gbk(u8"说明.txt"));
+    EXPECT_TRUE(isUtf8(note)) << "read as UTF-8 on every system";
+    for (const char* named : {"danbooru.csv", "danbooru.zh_CN.csv", "MIT", "GB18030"}) {
+        EXPECT_NE(note.find(named), std::string::npos) << named;
+    }
+
+    const std::string ownList = "long_hair,0,4350743,\"longhair\"\n";
+    const std::string ownTranslations = gbk(u8"long_hair,长发\r\n");
+    putFile(dictionaries + "/danbooru.csv", ownList);
+    putFile(dictionaries + "/" + gbk(u8"我的.csv"), ownTranslations);
+    makeFolder(dictionaries + "/old");
+    putFile(dictionaries + "/" + gbk(u8"说明.txt"), "an older note");
+    ASSERT_TRUE(install(folder, log)) << log;
+    EXPECT_EQ(fileBytes(dictionaries + "/danbooru.csv"), ownList);
+    EXPECT_EQ(fileBytes(dictionaries + "/" + gbk(u8"我的.csv")), ownTranslations);
+    EXPECT_TRUE(pathExists(dictionaries + "/old"));
+    EXPECT_EQ(fileBytes(dictionaries + "/" + gbk(u8"说明.txt")), note);
 }
 
 TEST(Install, DesktopEntryStartsTheInstalledProgram) {

@@ -69,6 +69,7 @@ void MainWindow::connectEvents() {
             [this](int row) { composeSearchResult(row); });
     connect(searchPanel_, &SearchPanel::goToRequested, this,
             [this](int row) { goToSearchResult(row); });
+    connect(searchPanel_, &SearchPanel::moreRowsWanted, this, [this] { showMoreSearchResults(); });
 
     // Picks are the user's: `activated` and the lists' picked() come from
     // the user only; procedures set selections without either.

@@ -89,6 +89,7 @@ public:
     // The search over every database (Ctrl+F).
     void openSearch();
     void runSearch();
+    void showMoreSearchResults();
     void composeSearchResult(int row);
     void goToSearchResult(int row);
 
@@ -188,6 +189,7 @@ private:
     std::unique_ptr<TagProposalSource> proposals_;
     std::vector<SearchHit> searchHits_; // the results the panel shows
     QString searchQuery_;               // the query they were found for
+    std::size_t searchPages_ = 1;       // pages of results the panel asked for
     // Background work, made at its first start: building or refreshing the
     // tag catalog, and refreshing the picture index.
     std::unique_ptr<BackgroundWorkBase> indexWork_;

@@ -15,7 +15,9 @@ namespace dedidore {
 
 namespace {
 
-constexpr std::size_t kShownResults = 200;
+// Results are shown a page at a time: the first at each query, the next
+// ones as the panel's list is scrolled to its end.
+constexpr std::size_t kResultsPage = 200;
 
 } // namespace
 
@@ -44,7 +46,10 @@ void MainWindow::runSearch() {
     if (query == searchQuery_ && row >= 0 && static_cast<std::size_t>(row) < searchHits_.size()) {
         chosen = searchHits_[static_cast<std::size_t>(row)];
     }
-    SearchResults found = index_->search(fromQt(query), kShownResults);
+    if (query != searchQuery_) {
+        searchPages_ = 1;
+    }
+    SearchResults found = index_->search(fromQt(query), searchPages_ * kResultsPage);
     searchHits_ = std::move(found.hits);
     searchQuery_ = query;
     std::vector<SearchRow> rows;
@@ -56,9 +61,17 @@ void MainWindow::runSearch() {
             selected = static_cast<int>(rows.size());
             chosen.reset();
         }
-        rows.push_back({hit.item, hit.databaseName, hit.categoryName});
+        rows.push_back(
+            {.item = hit.item, .database = hit.databaseName, .category = hit.categoryName});
     }
     searchPanel_->showResults(rows, found.total, selected);
+}
+
+void MainWindow::showMoreSearchResults() {
+    // The same query with one page more: the panel appends what follows the
+    // rows it shows and keeps the one chosen.
+    ++searchPages_;
+    runSearch();
 }
 
 void MainWindow::composeSearchResult(int row) {

@@ -6,6 +6,7 @@
 #include <QLineEdit>
 #include <QListView>
 #include <QPainter>
+#include <QScrollBar>
 #include <QStandardItemModel>
 #include <QStyledItemDelegate>
 #include <QVBoxLayout>
@@ -17,7 +18,53 @@ namespace dedidore {
 
 namespace {
 
-constexpr int kLocationRole = Qt::UserRole + 1;
+// The dimmed second line is what a screen reader gives as the description.
+constexpr int kLocationRole = Qt::AccessibleDescriptionRole;
+
+// A post count as tag-autocompletion lists show it: 999, 3.4k, 12k, 1.2M.
+// Cut, never rounded up, so 9 999 stays "9.9k" rather than "10.0k".
+QString postCountLabel(std::uint32_t count) {
+    const auto shortened = [count](std::uint32_t unit, QChar suffix) {
+        const std::uint32_t tenths = count / (unit / 10);
+        return (tenths < 100 ? QStringLiteral("%1.%2").arg(tenths / 10).arg(tenths % 10)
+                             : QString::number(count / unit)) +
+               suffix;
+    };
+    if (count < 1000) {
+        return QString::number(count);
+    }
+    if (count < 1000000) {
+        return shortened(1000, QLatin1Char('k'));
+    }
+    return shortened(1000000, QLatin1Char('M'));
+}
+
+// A database item shows where it lives; a dictionary entry lives nowhere,
+// so it shows its Chinese name beside the English one, and dimmed below
+// where it came from, its post count and its hint.
+QStandardItem* resultItem(const SearchRow& row) {
+    QString text = toQt(row.item);
+    QString location;
+    if (row.fromDictionary) {
+        if (!row.chinese.empty()) {
+            text += QStringLiteral("，") + toQt(row.chinese);
+        }
+        QStringList parts{QStringLiteral("词典")};
+        if (row.postCount > 0) {
+            parts.append(postCountLabel(row.postCount));
+        }
+        if (!row.hint.empty()) {
+            parts.append(toQt(row.hint));
+        }
+        location = parts.join(QStringLiteral(" · "));
+    } else {
+        location = toQt(row.database) + QStringLiteral(" / ") + toQt(row.category);
+    }
+    auto* item = new QStandardItem(text);
+    item->setData(location, kLocationRole);
+    item->setToolTip(text + QLatin1Char('\n') + location);
+    return item;
+}
 
 // A result in two lines: the tag item as stored, and dimmer below it the
 // database and category it lives in.
@@ -98,6 +145,8 @@ SearchPanel::SearchPanel(QWidget* parent) : QFrame(parent) {
 
     queryBox_->installEventFilter(this);
     results_->installEventFilter(this);
+    connect(results_->verticalScrollBar(), &QScrollBar::valueChanged, this,
+            &SearchPanel::wantMoreRowsAtTheEnd);
     connect(queryBox_, &QLineEdit::textChanged, this, &SearchPanel::queryChanged);
     connect(results_, &QListView::doubleClicked, this,
             [this](const QModelIndex& index) { emit composeRequested(index.row()); });
@@ -134,19 +183,29 @@ QString SearchPanel::query() const {
 
 void SearchPanel::showResults(const std::vector<SearchRow>& rows, std::size_t matches,
                               int selected) {
-    model_->clear();
-    for (const SearchRow& row : rows) {
-        auto* item = new QStandardItem(toQt(row.item));
-        const QString location = toQt(row.database) + QStringLiteral(" / ") + toQt(row.category);
-        item->setData(location, kLocationRole);
-        item->setToolTip(item->text() + QLatin1Char('\n') + location);
-        model_->appendRow(item);
+    filling_ = true;
+    const bool grown =
+        rows.size() >= shown_.size() && std::equal(shown_.begin(), shown_.end(), rows.begin());
+    if (!grown) {
+        model_->clear();
+        shown_.clear();
     }
+    for (std::size_t row = shown_.size(); row < rows.size(); ++row) {
+        model_->appendRow(resultItem(rows[row]));
+    }
+    shown_ = rows;
+    matches_ = matches;
+    rowsAwaited_ = false;
     if (!rows.empty()) {
         const int row = std::clamp(selected, 0, static_cast<int>(rows.size()) - 1);
-        results_->setCurrentIndex(model_->index(row, 0));
-        results_->scrollTo(model_->index(row, 0));
+        // A grown list keeps the view where the user scrolled it, unless the
+        // selection moved.
+        if (!grown || row != selectedRow()) {
+            results_->setCurrentIndex(model_->index(row, 0));
+            results_->scrollTo(model_->index(row, 0));
+        }
     }
+    filling_ = false;
     if (queryBox_->text().trimmed().isEmpty()) {
         count_->clear();
     } else if (matches > rows.size()) {
@@ -157,8 +216,27 @@ void SearchPanel::showResults(const std::vector<SearchRow>& rows, std::size_t ma
 }
 
 void SearchPanel::showWaiting() {
+    filling_ = true;
     model_->clear();
+    shown_.clear();
+    matches_ = 0;
+    rowsAwaited_ = false;
+    filling_ = false;
     count_->setText(QStringLiteral("正在读取数据库…"));
+}
+
+void SearchPanel::wantMoreRowsAtTheEnd() {
+    if (filling_ || rowsAwaited_ || shown_.size() >= matches_) {
+        return;
+    }
+    // Within a page of the end, so the next rows are there before the
+    // scrolling reaches it.
+    const QScrollBar* bar = results_->verticalScrollBar();
+    if (bar->value() < bar->maximum() - bar->pageStep()) {
+        return;
+    }
+    rowsAwaited_ = true;
+    emit moreRowsWanted();
 }
 
 int SearchPanel::selectedRow() const {
@@ -196,7 +274,10 @@ bool SearchPanel::handleKey(QKeyEvent* key) {
     case Qt::Key_Enter:
         if (selectedRow() >= 0) {
             if (key->modifiers() & Qt::ControlModifier) {
-                emit goToRequested(selectedRow());
+                // A dictionary entry is in no database: there is nowhere to go.
+                if (!shown_[static_cast<std::size_t>(selectedRow())].fromDictionary) {
+                    emit goToRequested(selectedRow());
+                }
             } else {
                 emit composeRequested(selectedRow());
                 queryBox_->setFocus(Qt::OtherFocusReason);
