@@ -130,10 +130,28 @@ struct Character {
     std::vector<std::string_view> readings;
 };
 
+// Which pieces a match may cut the letters into: any start of a reading,
+// only whole readings, or only initials (the first letter, "zh", "ch", "sh").
+enum class Pieces { Any, Whole, Initials };
+
+bool pieceAllowed(std::string_view reading, std::size_t length, Pieces pieces) {
+    switch (pieces) {
+    case Pieces::Any:
+        return true;
+    case Pieces::Whole:
+        return length == reading.size();
+    case Pieces::Initials:
+        return length == 1 || (length == 2 && reading.size() > 2 && reading[1] == 'h' &&
+                               (reading[0] == 'z' || reading[0] == 'c' || reading[0] == 's'));
+    }
+    return false;
+}
+
 // Marks every character at which a match of the letters from k on, begun
 // at character c, can end.
 void matchEnds(const std::vector<Character>& characters, const Letters& typed, std::size_t c,
-               std::size_t k, std::vector<bool>& endsAt, std::vector<std::vector<bool>>& tried) {
+               std::size_t k, std::vector<bool>& endsAt, std::vector<std::vector<bool>>& tried,
+               Pieces pieces = Pieces::Any) {
     if (c >= characters.size() || tried[c][k]) {
         return;
     }
@@ -147,10 +165,13 @@ void matchEnds(const std::vector<Character>& characters, const Letters& typed, s
                 !(letter == stored || (stored == 'v' && letter == 'u'))) {
                 break;
             }
+            if (!pieceAllowed(reading, length, pieces)) {
+                continue;
+            }
             if (k + length == typed.letters.size()) {
                 endsAt[c] = true;
             } else {
-                matchEnds(characters, typed, c + 1, k + length, endsAt, tried);
+                matchEnds(characters, typed, c + 1, k + length, endsAt, tried, pieces);
             }
         }
     }
@@ -180,7 +201,17 @@ Place pinyinPlace(std::string_view field, const Letters& typed) {
         }
         MatchPlace place = MatchPlace::Anywhere;
         if (first == 0) {
-            place = endsAt.back() ? MatchPlace::Whole : MatchPlace::Prefix;
+            // Whole only when spelled whole or given by initials alone.
+            const auto endsWith = [&](Pieces pieces) -> bool {
+                std::vector<bool> ends(characters.size(), false);
+                std::vector<std::vector<bool>> seen(
+                    characters.size(), std::vector<bool>(typed.letters.size() + 1, false));
+                matchEnds(characters, typed, 0, 0, ends, seen, pieces);
+                return ends.back();
+            };
+            place = endsAt.back() && (endsWith(Pieces::Whole) || endsWith(Pieces::Initials))
+                        ? MatchPlace::Whole
+                        : MatchPlace::Prefix;
         } else if (characters[first - 1].readings.empty()) {
             place = MatchPlace::WordStart;
         }

@@ -91,6 +91,7 @@ public:
     std::optional<std::uint32_t> find(std::string_view name) const;
 
     const TagIndex& databases() const { return *databases_; }
+    const std::shared_ptr<const TagIndex>& sharedDatabases() const { return databases_; }
     // The database item's text, bytes as stored, and its category's index.
     std::string_view item(const CatalogHolder& holder) const;
     std::size_t category(const CatalogHolder& holder) const;

@@ -32,7 +32,12 @@ void MainWindow::startIndexing() {
             // Each run starts from what the window has then, so a run while
             // another is on reads again only what changed since.
             [this]() -> Work::Job {
+                // The catalog's own databases tell what changed since it was
+                // made: index_ may be fresher (the unknown-tags check reads it
+                // again on the window thread).
                 return [previous = index_, dictionaries = dictionaries_,
+                        catalogIndex = catalog_ ? catalog_->sharedDatabases()
+                                                : std::shared_ptr<const TagIndex>(),
                         hadCatalog = catalog_ != nullptr,
                         folder = runDirectory_](const std::function<bool()>& stopRequested,
                                                 const Work::HandOver& handOver) {
@@ -42,7 +47,7 @@ void MainWindow::startIndexing() {
                     if (!fresh) {
                         return;
                     }
-                    const bool sameDatabases = previous && fresh->sameFilesAs(*previous);
+                    const bool sameDatabases = catalogIndex && fresh->sameFilesAs(*catalogIndex);
                     const bool sameDictionaries =
                         hadCatalog && dictionariesUnchanged(folder, dictionaries);
                     if (hadCatalog && sameDatabases && sameDictionaries) {
@@ -50,7 +55,7 @@ void MainWindow::startIndexing() {
                     }
                     CatalogUpdate update;
                     update.index = sameDatabases
-                                       ? previous
+                                       ? catalogIndex
                                        : std::make_shared<const TagIndex>(std::move(*fresh));
                     if (sameDictionaries) {
                         update.dictionaries = dictionaries;

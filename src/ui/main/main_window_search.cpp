@@ -1,11 +1,12 @@
 // The search panel's side of MainWindow: Ctrl+F opens it, every keystroke
-// searches the tag index, Enter composes the result and Ctrl+Enter goes to
-// it. The index is built and refreshed as background work; the window keeps
-// answering from the index it has until the new one arrives.
+// searches the tag catalog, Enter composes the result and Ctrl+Enter goes to
+// it. A tag of the databases shows as each item that holds it; a tag only a
+// dictionary has shows once, marked 词典, and has no place to go to.
 #include <functional>
 #include <optional>
 
-#include "search/tag_index.h"
+#include "search/tag_catalog.h"
+#include "store/danbooru_name.h"
 #include "ui/main/main_window.h"
 #include "ui/main/search_panel.h"
 #include "ui/main/tag_set_editor.h"
@@ -33,12 +34,12 @@ void MainWindow::runSearch() {
     if (!searchPanel_->isVisible()) {
         return;
     }
-    if (!index_) {
+    if (!catalog_) {
         searchPanel_->showWaiting();
         return;
     }
     const QString query = searchPanel_->query();
-    // The same query again (the refreshed index landing, a second Ctrl+F)
+    // The same query again (the refreshed catalog landing, a second Ctrl+F)
     // keeps the result the user chose with the arrows, by its place, while
     // it is still found; a new query selects its best result.
     std::optional<SearchHit> chosen;
@@ -49,22 +50,53 @@ void MainWindow::runSearch() {
     if (query != searchQuery_) {
         searchPages_ = 1;
     }
-    SearchResults found = index_->search(fromQt(query), searchPages_ * kResultsPage);
-    searchHits_ = std::move(found.hits);
+    const std::size_t shown = searchPages_ * kResultsPage;
+    const TagCatalog::Results found = catalog_->search(fromQt(query), shown);
+    searchHits_.clear();
     searchQuery_ = query;
     std::vector<SearchRow> rows;
-    rows.reserve(searchHits_.size());
     int selected = 0;
-    for (const SearchHit& hit : searchHits_) {
+    const auto add = [&](SearchHit hit, SearchRow shownRow) {
         if (chosen && hit.databaseName == chosen->databaseName &&
             hit.categoryName == chosen->categoryName && hit.item == chosen->item) {
             selected = static_cast<int>(rows.size());
             chosen.reset();
         }
-        rows.push_back(
-            {.item = hit.item, .database = hit.databaseName, .category = hit.categoryName});
+        searchHits_.push_back(std::move(hit));
+        rows.push_back(std::move(shownRow));
+    };
+    for (const TagCatalog::Match& match : found.best) {
+        const CatalogEntry entry = catalog_->entry(match.entry);
+        for (const CatalogHolder& holder : entry.holders) {
+            SearchHit hit;
+            hit.database = holder.database;
+            hit.category = catalog_->category(holder);
+            hit.position = catalog_->positionInCategory(holder);
+            hit.item = Text(catalog_->item(holder));
+            hit.databaseName = catalog_->databases().databaseName(holder.database);
+            hit.categoryName = catalog_->databases().categories(holder.database)[hit.category];
+            hit.place = match.place;
+            hit.byRemark = match.byRemark;
+            add(hit,
+                {.item = hit.item, .database = hit.databaseName, .category = hit.categoryName});
+        }
+        if (entry.holders.empty()) {
+            // No database: the hit is the dictionary's name alone.
+            SearchHit hit;
+            hit.item = Text(entry.english);
+            hit.place = match.place;
+            hit.byRemark = match.byRemark;
+            add(hit, {.item = hit.item,
+                      .fromDictionary = true,
+                      .chinese = Text(entry.chinese),
+                      .postCount = entry.postCount,
+                      .hint = Text(entry.hint)});
+        }
+        if (rows.size() >= shown) {
+            break;
+        }
     }
-    searchPanel_->showResults(rows, found.total, selected);
+    searchPanel_->showResults(rows, found.totalRows, selected);
 }
 
 void MainWindow::showMoreSearchResults() {
@@ -78,8 +110,11 @@ void MainWindow::composeSearchResult(int row) {
     if (row < 0 || static_cast<std::size_t>(row) >= searchHits_.size()) {
         return;
     }
-    // Exactly what a double-click on the tag in the tag list does.
-    tagSetEditor_->compose(searchHits_[static_cast<std::size_t>(row)].item);
+    // Exactly what a double-click on the tag in the tag list does; a
+    // dictionary's name as prompt text.
+    const SearchHit& hit = searchHits_[static_cast<std::size_t>(row)];
+    tagSetEditor_->compose(hit.databaseName.empty() ? promptTextOfDanbooruName(hit.item)
+                                                    : hit.item);
 }
 
 void MainWindow::goToSearchResult(int row) {
@@ -87,6 +122,9 @@ void MainWindow::goToSearchResult(int row) {
         return;
     }
     const SearchHit hit = searchHits_[static_cast<std::size_t>(row)];
+    if (hit.databaseName.empty()) {
+        return; // only a dictionary has it
+    }
     searchPanel_->closePanel();
     showPlace(hit.databaseName, hit.categoryName, static_cast<int>(hit.category), hit.item);
 }

@@ -5,6 +5,7 @@
 #include <algorithm>
 
 #include "search/match.h"
+#include "search/tag_catalog.h"
 #include "search/tag_index.h"
 #include "store/english_part.h"
 #include "store/name_check.h"
@@ -112,8 +113,18 @@ bool MainWindow::tagHeldByDatabase(std::string_view english) const {
     }
 }
 
-Text MainWindow::dictionaryChinese(std::string_view /*english*/) const {
-    return {};
+Text MainWindow::dictionaryChinese(std::string_view english) const {
+    if (!catalog_) {
+        return {};
+    }
+    auto found = catalog_->find(english);
+    if (!found) {
+        // As the tag set writes a name with brackets: "\(" for "(".
+        Text plain(english);
+        std::erase(plain, '\\');
+        found = catalog_->find(plain);
+    }
+    return found ? Text(catalog_->entry(*found).chinese) : Text();
 }
 
 } // namespace dedidore

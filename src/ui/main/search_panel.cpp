@@ -12,6 +12,7 @@
 #include <QVBoxLayout>
 #include <algorithm>
 
+#include "store/tag_word.h"
 #include "ui/widgets/qt_text.h"
 
 namespace dedidore {
@@ -20,24 +21,6 @@ namespace {
 
 // The dimmed second line is what a screen reader gives as the description.
 constexpr int kLocationRole = Qt::AccessibleDescriptionRole;
-
-// A post count as tag-autocompletion lists show it: 999, 3.4k, 12k, 1.2M.
-// Cut, never rounded up, so 9 999 stays "9.9k" rather than "10.0k".
-QString postCountLabel(std::uint32_t count) {
-    const auto shortened = [count](std::uint32_t unit, QChar suffix) {
-        const std::uint32_t tenths = count / (unit / 10);
-        return (tenths < 100 ? QStringLiteral("%1.%2").arg(tenths / 10).arg(tenths % 10)
-                             : QString::number(count / unit)) +
-               suffix;
-    };
-    if (count < 1000) {
-        return QString::number(count);
-    }
-    if (count < 1000000) {
-        return shortened(1000, QLatin1Char('k'));
-    }
-    return shortened(1000000, QLatin1Char('M'));
-}
 
 // A database item shows where it lives; a dictionary entry lives nowhere,
 // so it shows its Chinese name beside the English one, and dimmed below
@@ -51,7 +34,7 @@ QStandardItem* resultItem(const SearchRow& row) {
         }
         QStringList parts{QStringLiteral("词典")};
         if (row.postCount > 0) {
-            parts.append(postCountLabel(row.postCount));
+            parts.append(toQt(postCountLabel(row.postCount)));
         }
         if (!row.hint.empty()) {
             parts.append(toQt(row.hint));
