@@ -77,6 +77,10 @@ const std::vector<Pair>& pairs() {
         {"searchBuild", "tag index built from 50 databases of 20 000 items", 2.0},
         {"dictionaryRead",
          "the Danbooru tag list and its Chinese translations read, vs. a bare CSV split", 2.0},
+        {"proposals",
+         "tag-set proposals, best 10 over 140 782 dictionary tags and 100 000 database items, "
+         "vs. a bare case-insensitive prefix scan of the same names",
+         2.0},
         {"renameCategory", "rename a category, 2 MB database, vs. one atomic write", 2.0},
         {"moveTag", "move a tag, 2 MB database, vs. one atomic write", 2.0},
         {"mergeDatabase",

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "bench_pairs.h"
+#include "dictionary_files.h"
 #include "search/tag_dictionary.h"
 
 namespace dedidore::bench {
@@ -21,6 +22,8 @@ namespace dedidore::bench {
 namespace {
 
 const char* const kDictionaryFiles[] = {"danbooru.csv", "danbooru.zh_CN.csv"};
+
+} // namespace
 
 std::string dictionaryFolder() {
     const char* folder = std::getenv("DEDIDORE_DICTIONARIES");
@@ -44,6 +47,8 @@ const std::vector<std::string>& dictionaryFiles() {
     }();
     return files;
 }
+
+namespace {
 
 void readOurs(benchmark::State& state) {
     const auto& files = dictionaryFiles();

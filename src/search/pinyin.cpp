@@ -150,6 +150,62 @@ std::optional<PinyinQuery::Match> PinyinQuery::match(std::string_view text) cons
     return Match{*any, !usual || *usual != *any};
 }
 
+std::optional<PinyinQuery::Match> PinyinQuery::matchAtStart(std::string_view text) const {
+    const std::optional<MatchPlace> any = startPlace(text, false);
+    if (!any) {
+        return std::nullopt;
+    }
+    const std::optional<MatchPlace> usual = startPlace(text, true);
+    return Match{*any, !usual || *usual != *any};
+}
+
+std::optional<MatchPlace> PinyinQuery::startPlace(std::string_view text, bool usualOnly) const {
+    if (length_ == 0) {
+        return std::nullopt;
+    }
+    const std::size_t stride = length_ + 1;
+    const std::uint64_t done = std::uint64_t{1} << length_;
+    // bestPlace's walk with the matches from the text's start alone: it
+    // ends as soon as none goes on, mostly after a character or two.
+    std::uint64_t anchored = 1, spelled = 1, initials = 1;
+    std::optional<MatchPlace> best;
+    for (std::size_t pos = 0; anchored != 0 && pos + 1 < text.size(); pos += 2) {
+        const auto lead = static_cast<unsigned char>(text[pos]);
+        const auto trail = static_cast<unsigned char>(text[pos + 1]);
+        if (lead < 0x80) {
+            break;
+        }
+        std::span<const std::uint16_t> readings = pinyin::readingsOf(lead, trail);
+        if (usualOnly) {
+            const std::size_t common = pinyin::commonReadingCount(lead, trail);
+            readings = readings.first(common == 0 ? readings.size() : common);
+        }
+        std::uint64_t nextAnchored = 0, nextSpelled = 0, nextInitials = 0;
+        for (const std::uint16_t syllable : readings) {
+            const std::uint64_t* step = steps_.data() + syllable * stride;
+            const std::uint64_t* full = fullSteps_.data() + syllable * stride;
+            const std::uint64_t* initial = initialSteps_.data() + syllable * stride;
+            for (std::uint64_t from = anchored; from != 0; from &= from - 1) {
+                const int q = std::countr_zero(from);
+                nextAnchored |= step[q];
+                nextSpelled |= (spelled >> q & 1) != 0 ? full[q] : 0;
+                nextInitials |= (initials >> q & 1) != 0 ? initial[q] : 0;
+            }
+        }
+        anchored = nextAnchored & ~done;
+        spelled = nextSpelled & ~done;
+        initials = nextInitials & ~done;
+        if ((nextAnchored & done) != 0) {
+            const bool whole = pos + 2 == text.size() && ((nextSpelled | nextInitials) & done) != 0;
+            best = whole ? MatchPlace::Whole : MatchPlace::Prefix;
+            if (whole) {
+                break;
+            }
+        }
+    }
+    return best;
+}
+
 std::optional<MatchPlace> PinyinQuery::bestPlace(std::string_view text, bool usualOnly) const {
     if (length_ == 0) {
         return std::nullopt;

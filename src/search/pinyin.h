@@ -43,9 +43,6 @@ public:
     bool mayMatch(const PinyinLetters& text) const {
         return (text.initials & first_) != 0 && (text.letters & letters_) == letters_;
     }
-    // Whether a match may start at a character whose readings begin with
-    // the letters initials holds.
-    bool mayStartWith(std::uint32_t initials) const { return (initials & first_) != 0; }
 
     // The best place of a match in one text (an item's side): Whole when the
     // match runs from its first character to its last and spells each
@@ -64,6 +61,8 @@ public:
         bool rareReading;
     };
     std::optional<Match> match(std::string_view text) const;
+    // The same for a match from the text's start only: Whole, Prefix or none.
+    std::optional<Match> matchAtStart(std::string_view text) const;
 
 private:
     std::size_t length_ = 0; // letters, separators left out
@@ -79,6 +78,7 @@ private:
     std::vector<std::uint64_t> initialSteps_;
 
     std::optional<MatchPlace> bestPlace(std::string_view text, bool usualOnly) const;
+    std::optional<MatchPlace> startPlace(std::string_view text, bool usualOnly) const;
 };
 
 } // namespace dedidore

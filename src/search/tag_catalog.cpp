@@ -1,6 +1,8 @@
 #include "search/tag_catalog.h"
 
 #include <algorithm>
+#include <bit>
+#include <cstring>
 #include <string>
 #include <unordered_map>
 
@@ -318,7 +320,6 @@ std::optional<TagCatalog> TagCatalog::build(std::shared_ptr<const TagIndex> data
     catalog.remarkStart_.reserve(count + 1);
     catalog.textLetters_.resize(count);
     catalog.remarkLetters_.resize(count);
-    catalog.firstInitials_.resize(count);
     catalog.texts_.push_back('\0');
     catalog.remarks_.push_back('\0');
     std::vector<std::pair<std::size_t, std::size_t>> seen; // in texts_, which may move
@@ -350,10 +351,8 @@ std::optional<TagCatalog> TagCatalog::build(std::shared_ptr<const TagIndex> data
                     continue;
                 }
                 seen.emplace_back(start, added.size());
+                catalog.textOrder_.push_back(static_cast<std::uint32_t>(start));
                 addPinyinLetters(added, catalog.textLetters_[entry]);
-                PinyinLetters first;
-                addPinyinLetters(added.substr(0, 2), first);
-                catalog.firstInitials_[entry] |= first.initials;
             } else {
                 addPinyinLetters(added, catalog.remarkLetters_[entry]);
             }
@@ -363,6 +362,25 @@ std::optional<TagCatalog> TagCatalog::build(std::shared_ptr<const TagIndex> data
     catalog.textStart_.push_back(static_cast<std::uint32_t>(catalog.texts_.size()));
     catalog.remarkStart_.push_back(static_cast<std::uint32_t>(catalog.remarks_.size()));
 
+    // Each text ends with a zero byte, so two compare as C strings.
+    const char* texts = catalog.texts_.data();
+    std::sort(catalog.textOrder_.begin(), catalog.textOrder_.end(),
+              [texts](std::uint32_t a, std::uint32_t b) {
+                  return std::strcmp(texts + a, texts + b) < 0;
+              });
+    catalog.pinyinStarts_.resize(26);
+    for (const std::uint32_t start : catalog.textOrder_) {
+        PinyinLetters first;
+        addPinyinLetters(std::string_view(catalog.texts_).substr(start, 2), first);
+        for (std::uint32_t letters = first.initials; letters != 0; letters &= letters - 1) {
+            catalog.pinyinStarts_[static_cast<std::size_t>(std::countr_zero(letters))].push_back(
+                start);
+        }
+    }
+    if (stopping()) {
+        return std::nullopt;
+    }
+
     catalog.names_ = byName.hashes();
     for (const auto& [hash, entry] : byAlias.hashes()) {
         catalog.names_.emplace_back(hash, entry);
@@ -371,68 +389,133 @@ std::optional<TagCatalog> TagCatalog::build(std::shared_ptr<const TagIndex> data
     return catalog;
 }
 
+namespace {
+
+// The order of the results: by rank, then the user's own first, then the
+// larger post count, then the order of making.
+struct Candidate {
+    std::uint64_t key;
+    std::uint32_t entry;
+    bool operator<(const Candidate& other) const {
+        return key != other.key ? key < other.key : entry < other.entry;
+    }
+};
+
+std::uint64_t orderKey(std::uint8_t rank, bool own, std::uint32_t postCount) {
+    return std::uint64_t{rank} << 33 | std::uint64_t{!own} << 32 | (0xFFFFFFFFu - postCount);
+}
+
+std::uint8_t pinyinRank(std::uint8_t firstRank, const PinyinQuery::Match& match) {
+    return static_cast<std::uint8_t>(firstRank +
+                                     static_cast<std::uint8_t>(match.place) * kPlaceStep +
+                                     (match.rareReading ? kRarePinyin : kUsualPinyin));
+}
+
+} // namespace
+
+std::uint32_t TagCatalog::entryOfText(std::uint32_t start) const {
+    return static_cast<std::uint32_t>(
+        std::upper_bound(textStart_.begin(), textStart_.end(), start) - textStart_.begin() - 1);
+}
+
+std::optional<TagCatalog::Results> TagCatalog::searchStarts(std::string_view wanted,
+                                                            const PinyinQuery& pinyin,
+                                                            std::size_t limit) const {
+    // Every entry with a text that begins with the query, and every one
+    // whose pinyin does: the whole and prefix ranks, which come before any
+    // other. When they are limit or more, no other entry can be among the
+    // best.
+    std::vector<std::pair<std::uint32_t, std::uint8_t>> found;
+    const char* texts = texts_.data();
+    const Text query(wanted); // zero-terminated
+    auto at = std::lower_bound(textOrder_.begin(), textOrder_.end(), query,
+                               [texts](std::uint32_t text, const Text& q) {
+                                   return std::strcmp(texts + text, q.c_str()) < 0;
+                               });
+    for (; at != textOrder_.end() && std::strncmp(texts + *at, query.c_str(), query.size()) == 0;
+         ++at) {
+        const bool whole = texts[*at + query.size()] == '\0';
+        found.emplace_back(entryOfText(*at),
+                           static_cast<std::uint8_t>(
+                               kDirect + static_cast<std::uint8_t>(whole ? MatchPlace::Whole
+                                                                         : MatchPlace::Prefix) *
+                                             kPlaceStep));
+    }
+    const char first = wanted.empty() ? '\0' : wanted.front();
+    if (!pinyin.matchesNothing() && first >= 'a' && first <= 'z') {
+        for (const std::uint32_t start : pinyinStarts_[static_cast<std::size_t>(first - 'a')]) {
+            const std::string_view text(texts + start);
+            if (const auto match = pinyin.matchAtStart(text)) {
+                found.emplace_back(entryOfText(start), pinyinRank(0, *match));
+            }
+        }
+    }
+    // Each entry once, at its best rank.
+    std::sort(found.begin(), found.end());
+    found.erase(std::unique(found.begin(), found.end(),
+                            [](const auto& a, const auto& b) { return a.first == b.first; }),
+                found.end());
+    if (found.size() < limit) {
+        return std::nullopt;
+    }
+    Results results;
+    std::vector<Candidate> ranked;
+    ranked.reserve(found.size());
+    for (const auto& [entry, rank] : found) {
+        const Stored& stored = entries_[entry];
+        ranked.push_back({orderKey(rank, stored.holderCount != 0, stored.postCount), entry});
+        ++results.total;
+        results.totalRows += std::max<std::size_t>(1, stored.holderCount);
+    }
+    std::partial_sort(ranked.begin(), ranked.begin() + static_cast<std::ptrdiff_t>(limit),
+                      ranked.end());
+    for (std::size_t n = 0; n < limit; ++n) {
+        const auto rank = static_cast<std::uint8_t>(ranked[n].key >> 33);
+        results.best.push_back({ranked[n].entry, static_cast<MatchPlace>(rank / kPlaceStep),
+                                rank % kPlaceStep != kDirect, false});
+    }
+    return results;
+}
+
 TagCatalog::Results TagCatalog::search(std::string_view query, std::size_t limit,
                                        Scope scope) const {
     Results results;
     const Text wanted = folded(query);
-    if (isBlankQuery(wanted) || entries_.empty()) {
+    if (isBlankQuery(wanted) || entries_.empty() || limit == 0) {
         return results;
+    }
+    const PinyinQuery pinyin(wanted);
+    if (scope == Scope::Best) {
+        if (auto best = searchStarts(wanted, pinyin, limit)) {
+            return std::move(*best);
+        }
     }
     std::vector<std::uint8_t> ranks(entries_.size(), kNotFound);
     scanTexts(texts_, textStart_, wanted, kDirect, kPlaceStep, ranks);
-    const PinyinQuery pinyin(wanted);
-    // anchoredOnly: only matches from a text's start are looked for.
     const auto rankPinyin = [&](const std::string& buffer, const std::vector<std::uint32_t>& starts,
-                                const std::vector<PinyinLetters>& letters, std::uint8_t firstRank,
-                                bool anchoredOnly) {
+                                const std::vector<PinyinLetters>& letters, std::uint8_t firstRank) {
         const std::string_view texts(buffer);
         for (std::size_t entry = 0; entry < entries_.size(); ++entry) {
-            if (ranks[entry] <= firstRank + kUsualPinyin || !pinyin.mayMatch(letters[entry]) ||
-                (anchoredOnly && !pinyin.mayStartWith(firstInitials_[entry]))) {
+            if (ranks[entry] <= firstRank + kUsualPinyin || !pinyin.mayMatch(letters[entry])) {
                 continue;
             }
             for (std::size_t start = starts[entry]; start < starts[entry + 1];) {
                 const std::size_t stop = texts.find('\0', start);
                 if (const auto match = pinyin.match(texts.substr(start, stop - start))) {
-                    const auto rank = static_cast<std::uint8_t>(
-                        firstRank + static_cast<std::uint8_t>(match->place) * kPlaceStep +
-                        (match->rareReading ? kRarePinyin : kUsualPinyin));
-                    ranks[entry] = std::min(ranks[entry], rank);
+                    ranks[entry] = std::min(ranks[entry], pinyinRank(firstRank, *match));
                 }
                 start = stop + 1;
             }
         }
     };
-    const auto filledBeforeWordStarts = [&] {
-        const auto wordStarts = static_cast<std::uint8_t>(
-            static_cast<std::uint8_t>(MatchPlace::WordStart) * kPlaceStep);
-        return static_cast<std::size_t>(std::count_if(ranks.begin(), ranks.end(), [&](auto rank) {
-                   return rank < wordStarts;
-               })) >= limit;
-    };
-    const bool best = scope == Scope::Best;
     if (!pinyin.matchesNothing()) {
-        rankPinyin(texts_, textStart_, textLetters_, 0, best);
+        rankPinyin(texts_, textStart_, textLetters_, 0);
     }
-    if (!best || !filledBeforeWordStarts()) {
-        if (!pinyin.matchesNothing() && best) {
-            rankPinyin(texts_, textStart_, textLetters_, 0, false);
-        }
-        scanTexts(remarks_, remarkStart_, wanted, kRemarkRanks, kPlaceStep, ranks);
-        if (!pinyin.matchesNothing()) {
-            rankPinyin(remarks_, remarkStart_, remarkLetters_, kRemarkRanks, false);
-        }
+    scanTexts(remarks_, remarkStart_, wanted, kRemarkRanks, kPlaceStep, ranks);
+    if (!pinyin.matchesNothing()) {
+        rankPinyin(remarks_, remarkStart_, remarkLetters_, kRemarkRanks);
     }
 
-    // The order within a rank: the user's own first, then the larger post
-    // count, then the order of making.
-    struct Candidate {
-        std::uint64_t key;
-        std::uint32_t entry;
-        bool operator<(const Candidate& other) const {
-            return key != other.key ? key < other.key : entry < other.entry;
-        }
-    };
     std::vector<Candidate> found;
     for (std::uint32_t entry = 0; entry < entries_.size(); ++entry) {
         const std::uint8_t rank = ranks[entry];
@@ -442,10 +525,7 @@ TagCatalog::Results TagCatalog::search(std::string_view query, std::size_t limit
         const Stored& stored = entries_[entry];
         ++results.total;
         results.totalRows += std::max<std::size_t>(1, stored.holderCount);
-        const std::uint64_t key = std::uint64_t{rank} << 33 |
-                                  std::uint64_t{stored.holderCount == 0} << 32 |
-                                  (0xFFFFFFFFu - stored.postCount);
-        found.push_back({key, entry});
+        found.push_back({orderKey(rank, stored.holderCount != 0, stored.postCount), entry});
     }
     if (found.size() > limit) {
         std::nth_element(found.begin(), found.begin() + static_cast<std::ptrdiff_t>(limit),

@@ -115,9 +115,19 @@ private:
     std::vector<std::uint32_t> remarkStart_;
     std::vector<PinyinLetters> textLetters_;
     std::vector<PinyinLetters> remarkLetters_;
-    // The initials of the first character of each of an entry's texts: a
-    // pinyin match from a text's start needs the query's first letter here.
-    std::vector<std::uint32_t> firstInitials_;
+
+    // Every text's start in texts_, in the order of the texts: the texts a
+    // query begins are side by side.
+    std::vector<std::uint32_t> textOrder_;
+    // The starts of the texts whose first character has a reading that
+    // begins with each letter a-z.
+    std::vector<std::vector<std::uint32_t>> pinyinStarts_;
+
+    // The best limit when whole and prefix matches fill them, found without
+    // a scan; nothing when they do not.
+    std::optional<Results> searchStarts(std::string_view wanted, const PinyinQuery& pinyin,
+                                        std::size_t limit) const;
+    std::uint32_t entryOfText(std::uint32_t start) const;
 
     // Hashes of folded names and aliases, sorted, for find.
     std::vector<std::pair<std::uint64_t, std::uint32_t>> names_;

@@ -131,8 +131,14 @@ TEST(TagCatalog, RanksByPlaceThenKindThenOwnershipThenPostCount) {
     };
     for (const auto& c : cases) {
         EXPECT_EQ(best(catalog, c.query), c.expected) << shown(c.query);
-        EXPECT_EQ(best(catalog, c.query, 10, TagCatalog::Scope::Best), c.expected)
-            << shown(c.query);
+        // However few are asked for, the best are the same, whether found
+        // from the starts of the texts alone or by a whole scan.
+        for (std::size_t limit = 1; limit <= 10; ++limit) {
+            std::vector<std::string> first = c.expected;
+            first.resize(std::min(limit, first.size()));
+            EXPECT_EQ(best(catalog, c.query, limit, TagCatalog::Scope::Best), first)
+                << shown(c.query) << " best " << limit;
+        }
     }
     const auto remark = catalog.search("maoer", 10);
     ASSERT_EQ(remark.best.size(), 1u);
