@@ -15,6 +15,7 @@
 
 #include "bench_pairs.h"
 #include "dictionary_files.h"
+#include "search/tag_catalog.h"
 #include "search/tag_dictionary.h"
 
 namespace dedidore::bench {
@@ -156,6 +157,19 @@ int measureDictionaryMemory() {
         "(%.2f×); peak resident growth %.1f MB while reading, the files' bytes included "
         "(%.2f×)\n",
         entries, skipped, files, held / mb, held / mb / files, grown, grown / files);
+
+    // The catalog the window makes of them, without databases.
+    std::vector<LoadedDictionary> loaded;
+    for (TagDictionary& dictionary : dictionaries) {
+        loaded.push_back(
+            {"d.csv", std::nullopt, std::make_shared<TagDictionary>(std::move(dictionary))});
+    }
+    const auto catalog = TagCatalog::build(nullptr, std::move(loaded));
+    const double catalogBytes = static_cast<double>(catalog->heldBytes());
+    std::printf("Their catalog of %zu entries: %.1f MB more; dictionaries and catalog %.1f MB "
+                "(%.2f× the files)\n",
+                catalog->entryCount(), catalogBytes / mb, (held + catalogBytes) / mb,
+                (held + catalogBytes) / mb / files);
     return 0;
 }
 

@@ -106,20 +106,6 @@ public:
         return {other->second, new_};
     }
 
-    // Every key's hash and entry, sorted.
-    std::vector<std::pair<std::uint64_t, std::uint32_t>> hashes() const {
-        std::vector<std::pair<std::uint64_t, std::uint32_t>> all;
-        all.reserve(byHash_.size() + others_.size());
-        for (const auto& [hash, slot] : byHash_) {
-            all.emplace_back(hash, entries_[slot]);
-        }
-        for (const auto& [key, entry] : others_) {
-            all.emplace_back(hashOf(key), entry);
-        }
-        std::sort(all.begin(), all.end());
-        return all;
-    }
-
 private:
     std::string_view keyOf(std::uint32_t slot) const {
         const std::uint32_t end = slot + 1 < starts_.size()
@@ -319,7 +305,6 @@ std::optional<TagCatalog> TagCatalog::build(std::shared_ptr<const TagIndex> data
     catalog.textStart_.reserve(count + 1);
     catalog.remarkStart_.reserve(count + 1);
     catalog.textLetters_.resize(count);
-    catalog.remarkLetters_.resize(count);
     catalog.texts_.push_back('\0');
     catalog.remarks_.push_back('\0');
     std::vector<std::pair<std::size_t, std::size_t>> seen; // in texts_, which may move
@@ -335,7 +320,6 @@ std::optional<TagCatalog> TagCatalog::build(std::shared_ptr<const TagIndex> data
             const Piece& piece = pieces[p];
             if (piece.kind == PieceKind::FoldedRemark) {
                 catalog.remarks_.append(piece.text);
-                addPinyinLetters(piece.text, catalog.remarkLetters_[entry]);
                 continue;
             }
             std::string& into = piece.kind == PieceKind::Remark ? catalog.remarks_ : catalog.texts_;
@@ -353,8 +337,6 @@ std::optional<TagCatalog> TagCatalog::build(std::shared_ptr<const TagIndex> data
                 seen.emplace_back(start, added.size());
                 catalog.textOrder_.push_back(static_cast<std::uint32_t>(start));
                 addPinyinLetters(added, catalog.textLetters_[entry]);
-            } else {
-                addPinyinLetters(added, catalog.remarkLetters_[entry]);
             }
             into.push_back('\0');
         }
@@ -366,7 +348,8 @@ std::optional<TagCatalog> TagCatalog::build(std::shared_ptr<const TagIndex> data
     const char* texts = catalog.texts_.data();
     std::sort(catalog.textOrder_.begin(), catalog.textOrder_.end(),
               [texts](std::uint32_t a, std::uint32_t b) {
-                  return std::strcmp(texts + a, texts + b) < 0;
+                  const int order = std::strcmp(texts + a, texts + b);
+                  return order != 0 ? order < 0 : a < b;
               });
     catalog.pinyinStarts_.resize(26);
     for (const std::uint32_t start : catalog.textOrder_) {
@@ -381,11 +364,15 @@ std::optional<TagCatalog> TagCatalog::build(std::shared_ptr<const TagIndex> data
         return std::nullopt;
     }
 
-    catalog.names_ = byName.hashes();
-    for (const auto& [hash, entry] : byAlias.hashes()) {
-        catalog.names_.emplace_back(hash, entry);
+    // Held for long: no room kept for growth.
+    catalog.entries_.shrink_to_fit();
+    catalog.texts_.shrink_to_fit();
+    catalog.remarks_.shrink_to_fit();
+    catalog.textOrder_.shrink_to_fit();
+    for (auto& starts : catalog.pinyinStarts_) {
+        starts.shrink_to_fit();
     }
-    std::sort(catalog.names_.begin(), catalog.names_.end());
+    catalog.remarkStart_.shrink_to_fit();
     return catalog;
 }
 
@@ -492,11 +479,14 @@ TagCatalog::Results TagCatalog::search(std::string_view query, std::size_t limit
     }
     std::vector<std::uint8_t> ranks(entries_.size(), kNotFound);
     scanTexts(texts_, textStart_, wanted, kDirect, kPlaceStep, ranks);
+    // letters rules out texts that cannot match; remarks, which few entries
+    // have, are tried without.
     const auto rankPinyin = [&](const std::string& buffer, const std::vector<std::uint32_t>& starts,
-                                const std::vector<PinyinLetters>& letters, std::uint8_t firstRank) {
+                                const std::vector<PinyinLetters>* letters, std::uint8_t firstRank) {
         const std::string_view texts(buffer);
         for (std::size_t entry = 0; entry < entries_.size(); ++entry) {
-            if (ranks[entry] <= firstRank + kUsualPinyin || !pinyin.mayMatch(letters[entry])) {
+            if (ranks[entry] <= firstRank + kUsualPinyin ||
+                (letters != nullptr && !pinyin.mayMatch((*letters)[entry]))) {
                 continue;
             }
             for (std::size_t start = starts[entry]; start < starts[entry + 1];) {
@@ -509,11 +499,11 @@ TagCatalog::Results TagCatalog::search(std::string_view query, std::size_t limit
         }
     };
     if (!pinyin.matchesNothing()) {
-        rankPinyin(texts_, textStart_, textLetters_, 0);
+        rankPinyin(texts_, textStart_, &textLetters_, 0);
     }
     scanTexts(remarks_, remarkStart_, wanted, kRemarkRanks, kPlaceStep, ranks);
     if (!pinyin.matchesNothing()) {
-        rankPinyin(remarks_, remarkStart_, remarkLetters_, kRemarkRanks);
+        rankPinyin(remarks_, remarkStart_, nullptr, kRemarkRanks);
     }
 
     std::vector<Candidate> found;
@@ -590,21 +580,36 @@ std::optional<std::uint32_t> TagCatalog::find(std::string_view name) const {
     if (key.empty()) {
         return std::nullopt;
     }
-    const std::uint64_t hash = hashOf(key);
-    auto at = std::lower_bound(names_.begin(), names_.end(),
-                               std::pair<std::uint64_t, std::uint32_t>(hash, 0));
-    for (; at != names_.end() && at->first == hash; ++at) {
-        // One of its texts is the key itself, not only a text of that hash.
-        const std::string_view texts(texts_);
-        for (std::size_t start = textStart_[at->second]; start < textStart_[at->second + 1];) {
-            const std::size_t stop = texts.find('\0', start);
-            if (texts.substr(start, stop - start) == key) {
-                return at->second;
-            }
-            start = stop + 1;
+    const char* texts = texts_.data();
+    auto at = std::lower_bound(textOrder_.begin(), textOrder_.end(), key,
+                               [texts](std::uint32_t text, const Text& k) {
+                                   return std::strcmp(texts + text, k.c_str()) < 0;
+                               });
+    // Equal texts lie in the order of their entries: an entry named so is
+    // taken first, else the first with it as an alias or Chinese name.
+    std::optional<std::uint32_t> other;
+    for (; at != textOrder_.end() && std::strcmp(texts + *at, key.c_str()) == 0; ++at) {
+        const std::uint32_t entry = entryOfText(*at);
+        if (textStart_[entry] == *at) {
+            return entry;
+        }
+        if (!other) {
+            other = entry;
         }
     }
-    return std::nullopt;
+    return other;
+}
+
+std::size_t TagCatalog::heldBytes() const {
+    std::size_t bytes = entries_.capacity() * sizeof(Stored) +
+                        holders_.capacity() * sizeof(CatalogHolder) + texts_.capacity() +
+                        textStart_.capacity() * 4 + remarks_.capacity() +
+                        remarkStart_.capacity() * 4 +
+                        textLetters_.capacity() * sizeof(PinyinLetters) + textOrder_.capacity() * 4;
+    for (const auto& starts : pinyinStarts_) {
+        bytes += starts.capacity() * 4;
+    }
+    return bytes;
 }
 
 std::string_view TagCatalog::item(const CatalogHolder& holder) const {

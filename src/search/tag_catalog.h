@@ -87,7 +87,8 @@ public:
 
     std::size_t entryCount() const;
     CatalogEntry entry(std::uint32_t entry) const;
-    // The entry of that English name or alias (folded as a query is).
+    // The entry of that English name (folded as a query is), else the first
+    // with it as an alias or a Chinese name.
     std::optional<std::uint32_t> find(std::string_view name) const;
 
     const TagIndex& databases() const { return *databases_; }
@@ -98,6 +99,10 @@ public:
     std::size_t positionInCategory(const CatalogHolder& holder) const;
 
     const std::vector<LoadedDictionary>& dictionaries() const { return dictionaries_; }
+
+    // The bytes the catalog holds of its own (the databases and the
+    // dictionaries it shares are not counted).
+    std::size_t heldBytes() const;
 
     struct Stored;
 
@@ -114,7 +119,6 @@ private:
     std::string remarks_;
     std::vector<std::uint32_t> remarkStart_;
     std::vector<PinyinLetters> textLetters_;
-    std::vector<PinyinLetters> remarkLetters_;
 
     // Every text's start in texts_, in the order of the texts: the texts a
     // query begins are side by side.
@@ -128,9 +132,6 @@ private:
     std::optional<Results> searchStarts(std::string_view wanted, const PinyinQuery& pinyin,
                                         std::size_t limit) const;
     std::uint32_t entryOfText(std::uint32_t start) const;
-
-    // Hashes of folded names and aliases, sorted, for find.
-    std::vector<std::pair<std::uint64_t, std::uint32_t>> names_;
 };
 
 } // namespace dedidore
