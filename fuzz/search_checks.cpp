@@ -130,9 +130,9 @@ struct Character {
     std::vector<std::string_view> readings;
 };
 
-// Which pieces a match may cut the letters into: any start of a reading,
-// only whole readings, or only initials (the first letter, "zh", "ch", "sh").
-enum class Pieces { Any, Whole, Initials };
+// Which pieces a match may cut the letters into: any start of a reading, or
+// only whole readings.
+enum class Pieces { Any, Whole };
 
 bool pieceAllowed(std::string_view reading, std::size_t length, Pieces pieces) {
     switch (pieces) {
@@ -140,9 +140,6 @@ bool pieceAllowed(std::string_view reading, std::size_t length, Pieces pieces) {
         return true;
     case Pieces::Whole:
         return length == reading.size();
-    case Pieces::Initials:
-        return length == 1 || (length == 2 && reading.size() > 2 && reading[1] == 'h' &&
-                               (reading[0] == 'z' || reading[0] == 'c' || reading[0] == 's'));
     }
     return false;
 }
@@ -201,7 +198,7 @@ Place pinyinPlace(std::string_view field, const Letters& typed) {
         }
         MatchPlace place = MatchPlace::Anywhere;
         if (first == 0) {
-            // Whole only when spelled whole or given by initials alone.
+            // Whole only when every reading is spelled whole.
             const auto endsWith = [&](Pieces pieces) -> bool {
                 std::vector<bool> ends(characters.size(), false);
                 std::vector<std::vector<bool>> seen(
@@ -209,9 +206,8 @@ Place pinyinPlace(std::string_view field, const Letters& typed) {
                 matchEnds(characters, typed, 0, 0, ends, seen, pieces);
                 return ends.back();
             };
-            place = endsAt.back() && (endsWith(Pieces::Whole) || endsWith(Pieces::Initials))
-                        ? MatchPlace::Whole
-                        : MatchPlace::Prefix;
+            place =
+                endsAt.back() && endsWith(Pieces::Whole) ? MatchPlace::Whole : MatchPlace::Prefix;
         } else if (characters[first - 1].readings.empty()) {
             place = MatchPlace::WordStart;
         }

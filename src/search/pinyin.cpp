@@ -51,13 +51,6 @@ bool isSeparator(char c) {
     return c == ' ' || c == '\'';
 }
 
-// The letters of a syllable's initial: "zh", "ch", "sh", else the first.
-std::size_t initialLength(std::string_view syllable) {
-    const bool twoLetters = syllable.size() > 2 && syllable[1] == 'h' &&
-                            (syllable[0] == 'z' || syllable[0] == 'c' || syllable[0] == 's');
-    return twoLetters ? 2 : 1;
-}
-
 bool sameLetter(char typed, char stored) {
     return typed == stored || (stored == 'v' && typed == 'u');
 }
@@ -113,10 +106,8 @@ PinyinQuery::PinyinQuery(std::string_view foldedQuery) {
     const std::size_t stride = length_ + 1;
     steps_.assign(names.size() * stride, 0);
     fullSteps_.assign(names.size() * stride, 0);
-    initialSteps_.assign(names.size() * stride, 0);
     for (std::size_t s = 0; s < names.size(); ++s) {
         const std::string_view name = names[s];
-        const std::size_t initial = initialLength(name);
         for (std::size_t from = 0; from < length_; ++from) {
             std::uint64_t ends = 0;
             for (std::size_t k = 0; k < name.size() && from + k < length_; ++k) {
@@ -127,9 +118,6 @@ PinyinQuery::PinyinQuery(std::string_view foldedQuery) {
                 ends |= end;
                 if (k + 1 == name.size()) {
                     fullSteps_[s * stride + from] |= end;
-                }
-                if (k == 0 || k + 1 == initial) {
-                    initialSteps_[s * stride + from] |= end;
                 }
             }
             steps_[s * stride + from] = ends;
@@ -167,7 +155,7 @@ std::optional<MatchPlace> PinyinQuery::startPlace(std::string_view text, bool us
     const std::uint64_t done = std::uint64_t{1} << length_;
     // bestPlace's walk with the matches from the text's start alone: it
     // ends as soon as none goes on, mostly after a character or two.
-    std::uint64_t anchored = 1, spelled = 1, initials = 1;
+    std::uint64_t anchored = 1, spelled = 1;
     std::optional<MatchPlace> best;
     for (std::size_t pos = 0; anchored != 0 && pos + 1 < text.size(); pos += 2) {
         const auto lead = static_cast<unsigned char>(text[pos]);
@@ -180,23 +168,20 @@ std::optional<MatchPlace> PinyinQuery::startPlace(std::string_view text, bool us
             const std::size_t common = pinyin::commonReadingCount(lead, trail);
             readings = readings.first(common == 0 ? readings.size() : common);
         }
-        std::uint64_t nextAnchored = 0, nextSpelled = 0, nextInitials = 0;
+        std::uint64_t nextAnchored = 0, nextSpelled = 0;
         for (const std::uint16_t syllable : readings) {
             const std::uint64_t* step = steps_.data() + syllable * stride;
             const std::uint64_t* full = fullSteps_.data() + syllable * stride;
-            const std::uint64_t* initial = initialSteps_.data() + syllable * stride;
             for (std::uint64_t from = anchored; from != 0; from &= from - 1) {
                 const int q = std::countr_zero(from);
                 nextAnchored |= step[q];
                 nextSpelled |= (spelled >> q & 1) != 0 ? full[q] : 0;
-                nextInitials |= (initials >> q & 1) != 0 ? initial[q] : 0;
             }
         }
         anchored = nextAnchored & ~done;
         spelled = nextSpelled & ~done;
-        initials = nextInitials & ~done;
         if ((nextAnchored & done) != 0) {
-            const bool whole = pos + 2 == text.size() && ((nextSpelled | nextInitials) & done) != 0;
+            const bool whole = pos + 2 == text.size() && (nextSpelled & done) != 0;
             best = whole ? MatchPlace::Whole : MatchPlace::Prefix;
             if (whole) {
                 break;
@@ -215,8 +200,8 @@ std::optional<MatchPlace> PinyinQuery::bestPlace(std::string_view text, bool usu
     // The positions in the query reached by matches that start anywhere, at
     // the start of the current run of characters, or at the text's start.
     std::uint64_t any = 0, run = 0, anchored = 0;
-    // From the text's start by whole readings only, and by initials only.
-    std::uint64_t spelled = 0, initials = 0;
+    // From the text's start by whole readings only.
+    std::uint64_t spelled = 0;
     std::optional<MatchPlace> best;
     bool inRun = false;
     std::size_t pos = 0;
@@ -228,7 +213,7 @@ std::optional<MatchPlace> PinyinQuery::bestPlace(std::string_view text, bool usu
         }
         if (readings.empty()) {
             // A character without reading ends the run.
-            any = run = anchored = spelled = initials = 0;
+            any = run = anchored = spelled = 0;
             inRun = false;
             pos += (lead >= 0x80 && pos + 1 < text.size()) ? 2 : 1;
             continue;
@@ -237,9 +222,8 @@ std::optional<MatchPlace> PinyinQuery::bestPlace(std::string_view text, bool usu
         run |= inRun ? 0 : 1;
         anchored |= pos == 0 ? 1 : 0;
         spelled |= pos == 0 ? 1 : 0;
-        initials |= pos == 0 ? 1 : 0;
         inRun = true;
-        std::uint64_t nextAny = 0, nextRun = 0, nextAnchored = 0, nextSpelled = 0, nextInitials = 0;
+        std::uint64_t nextAny = 0, nextRun = 0, nextAnchored = 0, nextSpelled = 0;
         if (usualOnly) {
             // A character that has only rare readings is read by them.
             const std::size_t common =
@@ -249,7 +233,6 @@ std::optional<MatchPlace> PinyinQuery::bestPlace(std::string_view text, bool usu
         for (const std::uint16_t syllable : readings) {
             const std::uint64_t* step = steps_.data() + syllable * stride;
             const std::uint64_t* full = fullSteps_.data() + syllable * stride;
-            const std::uint64_t* initial = initialSteps_.data() + syllable * stride;
             for (std::uint64_t from = any; from != 0; from &= from - 1) {
                 const int q = std::countr_zero(from);
                 const std::uint64_t ends = step[q];
@@ -257,7 +240,6 @@ std::optional<MatchPlace> PinyinQuery::bestPlace(std::string_view text, bool usu
                 nextRun |= (run >> q & 1) != 0 ? ends : 0;
                 nextAnchored |= (anchored >> q & 1) != 0 ? ends : 0;
                 nextSpelled |= (spelled >> q & 1) != 0 ? full[q] : 0;
-                nextInitials |= (initials >> q & 1) != 0 ? initial[q] : 0;
             }
         }
         pos += 2;
@@ -265,13 +247,11 @@ std::optional<MatchPlace> PinyinQuery::bestPlace(std::string_view text, bool usu
         run = nextRun & ~done;
         anchored = nextAnchored & ~done;
         spelled = nextSpelled & ~done;
-        initials = nextInitials & ~done;
         if ((nextAny & done) != 0) {
             const MatchPlace place =
                 (nextAnchored & done) != 0
-                    ? (pos == text.size() && ((nextSpelled | nextInitials) & done) != 0
-                           ? MatchPlace::Whole
-                           : MatchPlace::Prefix)
+                    ? (pos == text.size() && (nextSpelled & done) != 0 ? MatchPlace::Whole
+                                                                       : MatchPlace::Prefix)
                 : (nextRun & done) != 0 ? MatchPlace::WordStart
                                         : MatchPlace::Anywhere;
             if (!best || place < *best) {

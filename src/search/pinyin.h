@@ -45,12 +45,11 @@ public:
     }
 
     // The best place of a match in one text (an item's side): Whole when the
-    // match runs from its first character to its last and spells each
-    // character's reading whole ("changfa") or gives each only its initial
-    // ("cf", "chf"); Prefix when it starts at the first character otherwise
-    // ("changf", "cat" for 餐厅 and 擦头 only begin a spelling), WordStart when it
-    // starts a run of characters with readings that follows other
-    // characters, else Anywhere.
+    // match spells every character's reading whole, from the first to the
+    // last ("changfa"); Prefix when it starts at the first character
+    // otherwise (initials such as "cf", or "cat" for 餐厅, only begin its
+    // spelling); WordStart when it starts a run of characters with readings
+    // that follows other characters, else Anywhere.
     std::optional<MatchPlace> place(std::string_view text) const;
 
     // The place, and whether it takes a character's rare reading: the
@@ -71,11 +70,8 @@ private:
     // steps_[syllable * (length_ + 1) + from]: bit e is set when the letters
     // from..e-1 are a start of the syllable that no separator cuts.
     std::vector<std::uint64_t> steps_;
-    // The same, with only the ends at which the piece is the whole
-    // syllable, and at which it is its initial (the first letter, or "zh",
-    // "ch", "sh").
+    // The same, with only the ends at which the piece is the whole syllable.
     std::vector<std::uint64_t> fullSteps_;
-    std::vector<std::uint64_t> initialSteps_;
 
     std::optional<MatchPlace> bestPlace(std::string_view text, bool usualOnly) const;
     std::optional<MatchPlace> startPlace(std::string_view text, bool usualOnly) const;

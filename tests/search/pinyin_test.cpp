@@ -99,18 +99,18 @@ TEST(PinyinQuery, FullPinyinInitialsAndTheirMixes) {
         {"CHANGFA", u8"长发", Whole},  // folded: lowercase
         {"chang'fa", u8"长发", Whole},
         {" changfa ", u8"长发", Whole}, // blanks at the ends are no cut
-        {"cf", u8"长发", Whole}, // initials only name the text too
-        {"chf", u8"长发", Whole},
-        {"zf", u8"长发", Whole},
-        // Whole readings and initials mixed, or the start of a reading, only
-        // begin a spelling: "cat" is no whole name of 擦头 or 餐厅.
+        // Initials, or a reading begun, only begin a spelling: "cat" is no
+        // whole name of 擦头 or 餐厅.
+        {"cf", u8"长发", Prefix},
+        {"chf", u8"长发", Prefix},
+        {"zf", u8"长发", Prefix},
         {"changf", u8"长发", Prefix},
         {"cfa", u8"长发", Prefix},
         {"chanf", u8"长发", Prefix},
         {"cat", u8"擦头", Prefix},
         {"cat", u8"餐厅", Prefix},
+        {"ct", u8"餐厅", Prefix},
         {"canting", u8"餐厅", Whole},
-        {"ct", u8"餐厅", Whole},
         {"zhangfa", u8"长发", Whole}, // the other reading of 长
         {"chang", u8"长发", Prefix},
         {"c", u8"长发", Prefix},
@@ -159,14 +159,16 @@ TEST(PinyinQuery, AMatchThroughARareReadingIsMarked) {
     };
     using enum MatchPlace;
     const Case cases[] = {
-        {"tf", u8"超市", Whole, true}, // tiao and fu are 超 and 市 only in old dictionaries
-        {"cs", u8"超市", Whole, false},
+        {"tf", u8"超市", Prefix, true}, // tiao and fu are 超 and 市 only in old dictionaries
+        {"tiaofu", u8"超市", Whole, true},
+        {"cs", u8"超市", Prefix, false},
         {"chaoshi", u8"超市", Whole, false},
         {"changfa", u8"长发", Whole, false}, // both readings of 长 are today's
         {"zhangfa", u8"长发", Whole, false},
         {"sun", u8"餐", Whole, true},
         // A rare reading that finds a better place than the common ones.
-        {"tf", u8"超市超", Prefix, true},
+        {"chaofu", u8"超市", Whole, true},
+        {"chaofu", u8"超市超", Prefix, true},
     };
     for (const auto& c : cases) {
         const auto match = PinyinQuery(folded(c.query)).match(gbk(c.text));
