@@ -134,8 +134,7 @@ Surroundings surroundings(const QTextBlock& block, int inLine) {
 TagSetEditor::TagSetEditor(QWidget* parent)
     : QWidget(parent), caption_(makeLabel(this, "标签4", QStringLiteral("tag集"), {})),
       emphasisCaption_(makeLabel(this, "标签7", QStringLiteral("强调符"), {})),
-      emphasisChooser_(new QComboBox(this)), box_(new QPlainTextEdit(this)),
-      proposalList_(new TagProposalList(box_)) {
+      emphasisChooser_(new QComboBox(this)), box_(new QPlainTextEdit(this)) {
     setObjectName(QStringLiteral("tagSetEditor"));
 
     emphasisChooser_->setObjectName(QStringLiteral("组合框2"));
@@ -156,8 +155,6 @@ TagSetEditor::TagSetEditor(QWidget* parent)
         typing_ ? lookUpProposals() : closeProposals();
     });
     connect(box_, &QPlainTextEdit::cursorPositionChanged, this, [this] { cursorMoved(); });
-    connect(proposalList_, &TagProposalList::proposalClicked, this,
-            [this](int row) { takeProposal(row); });
 
     box_->setContextMenuPolicy(Qt::CustomContextMenu);
     connect(box_, &QWidget::customContextMenuRequested, this,
@@ -346,8 +343,12 @@ void TagSetEditor::setProposalSource(const TagProposalSource* source) {
     closeProposals();
 }
 
+bool TagSetEditor::proposalsOpen() const {
+    return proposalList_ != nullptr && proposalList_->isVisible();
+}
+
 bool TagSetEditor::handleProposalKey(QEvent* event) {
-    if (!proposalList_->isVisible()) {
+    if (!proposalsOpen()) {
         return false;
     }
     const ProposalKey action = proposalKey(static_cast<QKeyEvent*>(event));
@@ -414,6 +415,12 @@ void TagSetEditor::lookUpProposals() {
     }
     wordBegin_ = around.position(word.begin);
     wordEnd_ = around.position(word.end);
+    if (proposalList_ == nullptr) {
+        // Made when first needed: start-up does not pay for it.
+        proposalList_ = new TagProposalList(box_);
+        connect(proposalList_, &TagProposalList::proposalClicked, this,
+                [this](int row) { takeProposal(row); });
+    }
     const QRect at = box_->cursorRect();
     proposalList_->open(proposals_, QRect(box_->viewport()->mapToGlobal(at.topLeft()), at.size()));
 }
@@ -441,12 +448,14 @@ void TagSetEditor::takeProposal(int row) {
 }
 
 void TagSetEditor::closeProposals() {
-    proposalList_->hide();
+    if (proposalList_ != nullptr) {
+        proposalList_->hide();
+    }
     proposals_.clear();
 }
 
 void TagSetEditor::cursorMoved() {
-    if (typing_ || !proposalList_->isVisible()) {
+    if (typing_ || !proposalsOpen()) {
         return;
     }
     const int at = box_->textCursor().position();

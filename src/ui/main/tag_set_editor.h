@@ -92,6 +92,7 @@ protected:
 private:
     bool handleKey(QEvent* event);
     // The keys of the open proposal list: true when the key was one of them.
+    bool proposalsOpen() const;
     bool handleProposalKey(QEvent* event);
     void noteInputMethod(const QEvent* event);
     // Looks up the word at the cursor and shows its proposals, or closes the
@@ -118,7 +119,7 @@ private:
     QPlainTextEdit* box_;        // 编辑框1
 
     const TagProposalSource* proposalSource_ = nullptr;
-    TagProposalList* proposalList_;
+    TagProposalList* proposalList_ = nullptr; // made at the first proposals
     std::vector<TagProposal> proposals_;
     // The word the list was opened for, as positions in the box.
     int wordBegin_ = 0;

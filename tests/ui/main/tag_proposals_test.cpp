@@ -66,7 +66,7 @@ protected:
     QTreeWidget* list() {
         return editor.findChild<QTreeWidget*>(QStringLiteral("tagProposalList"));
     }
-    bool listOpen() { return list()->isVisible(); }
+    bool listOpen() { return list() != nullptr && list()->isVisible(); }
     QString shown() { return box()->toPlainText(); }
     QStringList proposed() {
         QStringList english;
