@@ -12,6 +12,7 @@
 #include "checks.h"
 #include "fuzz_input.h"
 #include "search/pinyin.h"
+#include "search/tag_catalog.h"
 #include "search/tag_dictionary.h"
 #include "search/tag_index.h"
 #include "store/danbooru_name.h"
@@ -382,6 +383,48 @@ std::string checkDictionary(std::string_view data) {
 
 } // namespace
 
+// The catalog of the database and of the input read as a dictionary: the
+// best few found from the starts of the texts alone are the best of a whole
+// scan, and every entry found shows.
+std::string checkCatalog(std::string_view query, const Bytes& content, std::string_view data) {
+    auto index = std::make_shared<const TagIndex>(TagIndex::fromContents({{"a.ini", content}}));
+    std::vector<LoadedDictionary> dictionaries;
+    dictionaries.push_back(
+        {"d.csv", std::nullopt, std::make_shared<TagDictionary>(readTagDictionary(data))});
+    const auto catalog = TagCatalog::build(index, std::move(dictionaries));
+    if (!catalog) {
+        return "the catalog was not made";
+    }
+    for (std::size_t limit = 1; limit <= 4; ++limit) {
+        const auto all = catalog->search(query, limit);
+        const auto best = catalog->search(query, limit, TagCatalog::Scope::Best);
+        if (all.best.size() != best.best.size()) {
+            return "the best " + std::to_string(limit) + " of \"" + std::string(query) + "\" are " +
+                   std::to_string(best.best.size()) + " entries, a whole scan finds " +
+                   std::to_string(all.best.size());
+        }
+        for (std::size_t n = 0; n < all.best.size(); ++n) {
+            if (all.best[n].entry != best.best[n].entry) {
+                return "the best " + std::to_string(limit) + " of \"" + std::string(query) +
+                       "\" differ from a whole scan's at " + std::to_string(n);
+            }
+            const CatalogEntry entry = catalog->entry(all.best[n].entry);
+            for (const CatalogHolder& holder : entry.holders) {
+                if (catalog->category(holder) >=
+                    catalog->databases().categories(holder.database).size()) {
+                    return "a holder lies in no category";
+                }
+            }
+        }
+    }
+    if (const auto found = catalog->find(query)) {
+        if (*found >= catalog->entryCount()) {
+            return "find gives an entry past the end";
+        }
+    }
+    return {};
+}
+
 std::string checkSearch(std::string_view data) {
     if (std::string failure = checkDictionary(data); !failure.empty()) {
         return failure;
@@ -389,6 +432,9 @@ std::string checkSearch(std::string_view data) {
     const auto fields = splitFields(data, 2);
     const std::string_view query = fields[0];
     const Bytes content = databaseOf(fields[1]);
+    if (std::string failure = checkCatalog(query, content, data); !failure.empty()) {
+        return failure;
+    }
     const TagIndex index = TagIndex::fromContents({{"a.ini", content}});
     const SearchResults results = index.search(query, std::numeric_limits<std::size_t>::max());
 

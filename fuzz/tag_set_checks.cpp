@@ -4,6 +4,7 @@
 // opposite step; and clean nests built from the input come back from the
 // numeric form with the same words, exactly when they are of one bracket.
 // The tags matching cuts from a prompt are read back as themselves.
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -11,6 +12,7 @@
 #include "fuzz_input.h"
 #include "store/prompt_tags.h"
 #include "store/tag_set_syntax.h"
+#include "store/tag_word.h"
 
 namespace dedidore::fuzz {
 
@@ -321,6 +323,53 @@ std::string checkPromptTags(std::string_view data) {
     return {};
 }
 
+// The proposals' rules at every place of the text: the word lies around the
+// cursor on character boundaries, a tag put in its place is found there
+// afterwards, and the tag under a place is inside the text.
+std::string checkTagWords(std::string_view text) {
+    std::vector<std::size_t> boundaries;
+    for (std::size_t pos = 0; pos < text.size();) {
+        boundaries.push_back(pos);
+        pos += static_cast<unsigned char>(text[pos]) >= 0x80 && pos + 1 < text.size() ? 2 : 1;
+    }
+    boundaries.push_back(text.size());
+    const auto onBoundary = [&](std::size_t at) {
+        return std::binary_search(boundaries.begin(), boundaries.end(), at);
+    };
+    // Bounded, so that a long input stays quick: every place of the first
+    // 300 characters.
+    for (std::size_t n = 0; n < boundaries.size() && n < 300; ++n) {
+        const std::size_t cursor = boundaries[n];
+        const std::string where = " at " + std::to_string(cursor);
+        const TagWord word = tagWordAt(text, cursor);
+        if (word.begin > cursor || word.end < cursor || word.end > text.size() ||
+            !onBoundary(word.begin) || !onBoundary(word.end)) {
+            return "the word " + std::to_string(word.begin) + "-" + std::to_string(word.end) +
+                   " does not hold the cursor" + where;
+        }
+        // An escape the cursor stands in is taken whole.
+        if (std::string_view(text).substr(word.begin, word.end - word.begin).find(word.typed) ==
+            std::string_view::npos) {
+            return "the word looked up is not in the word" + where;
+        }
+        const TagInsertion insertion = insertTag(text, word, "tag");
+        if (insertion.begin != word.begin || insertion.end != word.end ||
+            !insertion.text.starts_with("tag")) {
+            return "the tag does not go in place of the word" + where;
+        }
+        std::string after(text.substr(0, insertion.begin));
+        after.append(insertion.text).append(text.substr(insertion.end));
+        if (const auto tag = tagAt(after, insertion.begin); !tag || !tag->starts_with("tag")) {
+            return "the tag put in is not the tag at its place" + where;
+        }
+        if (const auto tag = tagAt(text, cursor);
+            tag && (tag->empty() || text.find(*tag) == std::string_view::npos)) {
+            return "the tag at a place is not in the text" + where;
+        }
+    }
+    return {};
+}
+
 } // namespace
 
 std::string checkTagSet(std::string_view data) {
@@ -333,6 +382,9 @@ std::string checkTagSet(std::string_view data) {
     }
     if (failure.empty()) {
         failure = checkCleanTags(data);
+    }
+    if (failure.empty()) {
+        failure = checkTagWords(data);
     }
     return failure;
 }
