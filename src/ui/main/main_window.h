@@ -21,6 +21,7 @@
 #include "ui/widgets/held_text.h"
 
 class QComboBox;
+class QFileSystemWatcher;
 class QGroupBox;
 class QLabel;
 class QLineEdit;
@@ -168,6 +169,7 @@ private:
     // found; false when the database is not there.
     bool showPlace(const Text& db, const Text& category, int categoryRow, const Text& tag);
     void startIndexing();
+    void watchDictionaries();
     // Whether a database holds an item whose English part is english, ASCII
     // letter case aside and "_" taken as " "; by the tag index, so false
     // before it is built.
@@ -187,9 +189,10 @@ private:
     // the tag set's proposals ask it; null until the first is made.
     std::shared_ptr<const TagCatalog> catalog_;
     std::unique_ptr<TagProposalSource> proposals_;
-    std::vector<SearchHit> searchHits_; // the results the panel shows
-    QString searchQuery_;               // the query they were found for
-    std::size_t searchPages_ = 1;       // pages of results the panel asked for
+    QFileSystemWatcher* dictionaryWatcher_ = nullptr; // made with the first catalog
+    std::vector<SearchHit> searchHits_;               // the results the panel shows
+    QString searchQuery_;                             // the query they were found for
+    std::size_t searchPages_ = 1;                     // pages of results the panel asked for
     // Background work, made at its first start: building or refreshing the
     // tag catalog, and refreshing the picture index.
     std::unique_ptr<BackgroundWorkBase> indexWork_;

@@ -1,17 +1,19 @@
 // The tag catalog's side of MainWindow: the databases and the dictionaries
 // of 词典 are read and merged as background work, after the first paint,
-// when the window is activated again (a dictionary copied in meanwhile is
-// read then), when the search panel opens and after each change of the
+// when a dictionary is added, changed or removed, when the window is
+// activated again, when the search panel opens and after each change of the
 // library. Only files that changed are read again; a run that finds nothing
 // changed hands over nothing. The window keeps answering from the catalog
 // it has until the new one arrives.
 #include <QEvent>
+#include <QFileSystemWatcher>
 #include <functional>
 #include <optional>
 
 #include "search/tag_catalog.h"
 #include "ui/main/main_window.h"
 #include "ui/widgets/background_work.h"
+#include "ui/widgets/qt_text.h"
 
 namespace dedidore {
 
@@ -78,10 +80,40 @@ void MainWindow::startIndexing() {
                 index_ = std::move(update.index);
                 dictionaries_ = std::move(update.dictionaries);
                 catalog_ = std::move(update.catalog);
+                watchDictionaries();
                 runSearch();
             });
     }
     indexWork_->start();
+}
+
+void MainWindow::watchDictionaries() {
+    // A dictionary added, changed or removed while the window is in use is
+    // read again at once: the folder tells of files coming and going, each
+    // file of its changes.
+    if (dictionaryWatcher_ == nullptr) {
+        dictionaryWatcher_ = new QFileSystemWatcher(this);
+        connect(dictionaryWatcher_, &QFileSystemWatcher::directoryChanged, this,
+                [this] { startIndexing(); });
+        connect(dictionaryWatcher_, &QFileSystemWatcher::fileChanged, this,
+                [this] { startIndexing(); });
+    }
+    const Text folder = joinTexts(runDirectory_, kPathSeparator, kDictionaryFolder);
+    QStringList paths{toQt(folder)};
+    for (const LoadedDictionary& dictionary : dictionaries_) {
+        paths.append(toQt(joinTexts(folder, kPathSeparator, dictionary.fileName)));
+    }
+    QStringList watched = dictionaryWatcher_->files() + dictionaryWatcher_->directories();
+    watched.sort();
+    paths.sort();
+    if (watched != paths) {
+        if (!watched.isEmpty()) {
+            dictionaryWatcher_->removePaths(watched);
+        }
+        // A folder that is not there is not watched: it is looked for again
+        // when the window is activated.
+        dictionaryWatcher_->addPaths(paths);
+    }
 }
 
 void MainWindow::changeEvent(QEvent* event) {

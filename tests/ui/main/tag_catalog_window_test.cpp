@@ -137,10 +137,15 @@ TEST_F(TagCatalogWindowTest, TheSearchPanelFindsWhatOnlyADictionaryHolds) {
     QTest::keyClick(query(), Qt::Key_Return);
     EXPECT_EQ(box()->toPlainText(), "ganyu \\(genshin impact\\),");
 
-    // A dictionary added while the program runs is read at the next opening.
-    putDictionary("extra.csv", u8"masterpiece,5,0,\n");
+    // A dictionary added while the program runs is read at once: the panel
+    // shows it while it stays open.
     QTest::keyClick(box(), Qt::Key_F, Qt::ControlModifier);
-    EXPECT_TRUE(QTest::qWaitFor([this] { return search("masterp").size() == 1; }));
+    EXPECT_TRUE(search("masterp").isEmpty());
+    putDictionary("extra.csv", u8"masterpiece,5,0,\n");
+    EXPECT_TRUE(QTest::qWaitFor([this] { return results()->model()->rowCount() == 1; }));
+    putDictionary("extra.csv", u8"masterpiece,5,0,\nmasterpiece_(2),5,0,\n");
+    EXPECT_TRUE(QTest::qWaitFor([this] { return results()->model()->rowCount() == 2; }))
+        << "and read again when it changes";
 }
 
 TEST_F(TagCatalogWindowTest, TheUnknownTagsDialogProposesTheDictionarysChineseName) {
