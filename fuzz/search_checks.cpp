@@ -311,7 +311,7 @@ std::string checkDictionary(std::string_view data) {
     for (const DictionaryEntry& entry : dictionary.entries) {
         const std::string what = "dictionary entry " + describeEntry(dictionary, entry);
         if (std::size_t(entry.start) + entry.nameLength + entry.aliasesLength +
-                entry.chineseLength + entry.hintLength >
+                entry.chineseLength + dictionary.hint(entry).size() >
             dictionary.texts.size()) {
             return what + " runs past the texts";
         }

@@ -43,6 +43,9 @@ public:
     bool mayMatch(const PinyinLetters& text) const {
         return (text.initials & first_) != 0 && (text.letters & letters_) == letters_;
     }
+    // The same test on the letters alone, for a text whose initials are not
+    // kept.
+    bool mayMatchLetters(std::uint32_t letters) const { return (letters & letters_) == letters_; }
 
     // The best place of a match in one text (an item's side): Whole when the
     // match spells every character's reading whole, from the first to the

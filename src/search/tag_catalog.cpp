@@ -131,18 +131,20 @@ struct Piece {
 
 } // namespace
 
+// 16 bytes, as there is one for every tag of every dictionary.
 struct TagCatalog::Stored {
-    std::uint32_t firstHolder = 0;
-    std::uint32_t holderCount = 0;
     // The dictionary rows that give its name (a tag or extra row) and its
-    // Chinese name (a translation row).
+    // Chinese name (a translation row), numbered across the dictionaries
+    // (rowBase_).
     std::uint32_t tagRow = kNoRow;
     std::uint32_t translationRow = kNoRow;
-    std::uint16_t tagDictionary = 0;
-    std::uint16_t translationDictionary = 0;
     std::uint32_t postCount = 0;
+    // The database items holding it, for ranking and counting rows; a count
+    // past the largest is held as the largest.
+    std::uint16_t holderCount = 0;
     std::int16_t type = DictionaryEntry::kNoType;
 };
+static_assert(sizeof(TagCatalog::Stored) == 16);
 
 TagCatalog::TagCatalog() = default;
 TagCatalog::~TagCatalog() = default;
@@ -159,8 +161,17 @@ std::optional<TagCatalog> TagCatalog::build(std::shared_ptr<const TagIndex> data
     TagCatalog catalog;
     catalog.databases_ = databases ? std::move(databases) : std::make_shared<const TagIndex>();
     catalog.dictionaries_ = std::move(dictionaries);
-    if (catalog.dictionaries_.size() > 0xFFFF) {
-        catalog.dictionaries_.resize(0xFFFF);
+    // Rows are numbered across the dictionaries in 32 bits; dictionaries
+    // past that many rows are left out.
+    catalog.rowBase_.push_back(0);
+    for (std::size_t f = 0; f < catalog.dictionaries_.size(); ++f) {
+        const std::uint64_t next = std::uint64_t{catalog.rowBase_.back()} +
+                                   catalog.dictionaries_[f].dictionary->entries.size();
+        if (next >= kNoRow) {
+            catalog.dictionaries_.resize(f);
+            break;
+        }
+        catalog.rowBase_.push_back(static_cast<std::uint32_t>(next));
     }
     std::size_t work = 0;
     const auto stopping = [&] {
@@ -230,8 +241,7 @@ std::optional<TagCatalog> TagCatalog::build(std::shared_ptr<const TagIndex> data
             Stored& stored = catalog.entries_[entry];
             stored.postCount = std::max(stored.postCount, row.postCount);
             if (stored.tagRow == kNoRow) {
-                stored.tagRow = static_cast<std::uint32_t>(r);
-                stored.tagDictionary = static_cast<std::uint16_t>(f);
+                stored.tagRow = catalog.rowBase_[f] + static_cast<std::uint32_t>(r);
                 stored.type = row.type;
             }
             pieces.push_back({entry, PieceKind::Name, name});
@@ -266,8 +276,7 @@ std::optional<TagCatalog> TagCatalog::build(std::shared_ptr<const TagIndex> data
             }
             Stored& stored = catalog.entries_[entry];
             if (stored.translationRow == kNoRow) {
-                stored.translationRow = static_cast<std::uint32_t>(r);
-                stored.translationDictionary = static_cast<std::uint16_t>(f);
+                stored.translationRow = catalog.rowBase_[f] + static_cast<std::uint32_t>(r);
             }
             pieces.push_back({entry, PieceKind::Chinese, dictionary.chinese(row)});
         }
@@ -276,13 +285,14 @@ std::optional<TagCatalog> TagCatalog::build(std::shared_ptr<const TagIndex> data
     std::stable_sort(holders.begin(), holders.end(),
                      [](const auto& a, const auto& b) { return a.first < b.first; });
     catalog.holders_.reserve(holders.size());
-    for (std::size_t h = 0; h < holders.size(); ++h) {
-        Stored& stored = catalog.entries_[holders[h].first];
-        if (stored.holderCount == 0) {
-            stored.firstHolder = static_cast<std::uint32_t>(h);
+    catalog.holderEntries_.reserve(holders.size());
+    for (const auto& [entry, holder] : holders) {
+        Stored& stored = catalog.entries_[entry];
+        if (stored.holderCount < 0xFFFF) {
+            ++stored.holderCount;
         }
-        ++stored.holderCount;
-        catalog.holders_.push_back(holders[h].second);
+        catalog.holders_.push_back(holder);
+        catalog.holderEntries_.push_back(entry);
     }
 
     // Each entry's texts: the names and aliases, the Chinese names, each once.
@@ -303,7 +313,6 @@ std::optional<TagCatalog> TagCatalog::build(std::shared_ptr<const TagIndex> data
         pieces = std::move(sorted);
     }
     catalog.textStart_.reserve(count + 1);
-    catalog.remarkStart_.reserve(count + 1);
     catalog.textLetters_.resize(count);
     catalog.texts_.push_back('\0');
     catalog.remarks_.push_back('\0');
@@ -314,7 +323,8 @@ std::optional<TagCatalog> TagCatalog::build(std::shared_ptr<const TagIndex> data
             return std::nullopt;
         }
         catalog.textStart_.push_back(static_cast<std::uint32_t>(catalog.texts_.size()));
-        catalog.remarkStart_.push_back(static_cast<std::uint32_t>(catalog.remarks_.size()));
+        const std::size_t remarksBefore = catalog.remarks_.size();
+        PinyinLetters letters;
         seen.clear();
         for (; p < pieces.size() && pieces[p].entry == entry; ++p) {
             const Piece& piece = pieces[p];
@@ -336,9 +346,15 @@ std::optional<TagCatalog> TagCatalog::build(std::shared_ptr<const TagIndex> data
                 }
                 seen.emplace_back(start, added.size());
                 catalog.textOrder_.push_back(static_cast<std::uint32_t>(start));
-                addPinyinLetters(added, catalog.textLetters_[entry]);
+                addPinyinLetters(added, letters);
             }
             into.push_back('\0');
+        }
+        catalog.textLetters_[entry] = letters.letters;
+        // Few entries have remarks: only those have a place among them.
+        if (catalog.remarks_.size() > remarksBefore) {
+            catalog.remarkEntries_.push_back(entry);
+            catalog.remarkStart_.push_back(static_cast<std::uint32_t>(remarksBefore));
         }
     }
     catalog.textStart_.push_back(static_cast<std::uint32_t>(catalog.texts_.size()));
@@ -373,6 +389,7 @@ std::optional<TagCatalog> TagCatalog::build(std::shared_ptr<const TagIndex> data
         starts.shrink_to_fit();
     }
     catalog.remarkStart_.shrink_to_fit();
+    catalog.remarkEntries_.shrink_to_fit();
     return catalog;
 }
 
@@ -479,31 +496,38 @@ TagCatalog::Results TagCatalog::search(std::string_view query, std::size_t limit
     }
     std::vector<std::uint8_t> ranks(entries_.size(), kNotFound);
     scanTexts(texts_, textStart_, wanted, kDirect, kPlaceStep, ranks);
-    // letters rules out texts that cannot match; remarks, which few entries
-    // have, are tried without.
-    const auto rankPinyin = [&](const std::string& buffer, const std::vector<std::uint32_t>& starts,
-                                const std::vector<PinyinLetters>* letters, std::uint8_t firstRank) {
-        const std::string_view texts(buffer);
+    if (!pinyin.matchesNothing()) {
+        const std::string_view texts(texts_);
         for (std::size_t entry = 0; entry < entries_.size(); ++entry) {
-            if (ranks[entry] <= firstRank + kUsualPinyin ||
-                (letters != nullptr && !pinyin.mayMatch((*letters)[entry]))) {
+            if (ranks[entry] <= kUsualPinyin || !pinyin.mayMatchLetters(textLetters_[entry])) {
                 continue;
             }
-            for (std::size_t start = starts[entry]; start < starts[entry + 1];) {
+            for (std::size_t start = textStart_[entry]; start < textStart_[entry + 1];) {
                 const std::size_t stop = texts.find('\0', start);
                 if (const auto match = pinyin.match(texts.substr(start, stop - start))) {
-                    ranks[entry] = std::min(ranks[entry], pinyinRank(firstRank, *match));
+                    ranks[entry] = std::min(ranks[entry], pinyinRank(0, *match));
                 }
                 start = stop + 1;
             }
         }
-    };
-    if (!pinyin.matchesNothing()) {
-        rankPinyin(texts_, textStart_, &textLetters_, 0);
     }
-    scanTexts(remarks_, remarkStart_, wanted, kRemarkRanks, kPlaceStep, ranks);
-    if (!pinyin.matchesNothing()) {
-        rankPinyin(remarks_, remarkStart_, nullptr, kRemarkRanks);
+    // Remarks, and in them pinyin, for the entries that have them.
+    std::vector<std::uint8_t> remarkRanks(remarkEntries_.size(), kNotFound);
+    scanTexts(remarks_, remarkStart_, wanted, kRemarkRanks, kPlaceStep, remarkRanks);
+    const std::string_view remarks(remarks_);
+    for (std::size_t item = 0; item < remarkEntries_.size(); ++item) {
+        std::uint8_t& rank = ranks[remarkEntries_[item]];
+        rank = std::min(rank, remarkRanks[item]);
+        if (pinyin.matchesNothing() || rank <= kRemarkRanks + kUsualPinyin) {
+            continue;
+        }
+        for (std::size_t start = remarkStart_[item]; start < remarkStart_[item + 1];) {
+            const std::size_t stop = remarks.find('\0', start);
+            if (const auto match = pinyin.match(remarks.substr(start, stop - start))) {
+                rank = std::min(rank, pinyinRank(kRemarkRanks, *match));
+            }
+            start = stop + 1;
+        }
     }
 
     std::vector<Candidate> found;
@@ -534,13 +558,23 @@ TagCatalog::Results TagCatalog::search(std::string_view query, std::size_t limit
     return results;
 }
 
+std::pair<const TagDictionary&, const DictionaryEntry&>
+TagCatalog::dictionaryRow(std::uint32_t row) const {
+    const auto file = static_cast<std::size_t>(
+        std::upper_bound(rowBase_.begin(), rowBase_.end(), row) - rowBase_.begin() - 1);
+    const TagDictionary& dictionary = *dictionaries_[file].dictionary;
+    return {dictionary, dictionary.entries[row - rowBase_[file]]};
+}
+
 CatalogEntry TagCatalog::entry(std::uint32_t entry) const {
     const Stored& stored = entries_.at(entry);
     CatalogEntry shown;
     shown.postCount = stored.postCount;
     shown.type = stored.type;
-    shown.holders =
-        std::span<const CatalogHolder>(holders_).subspan(stored.firstHolder, stored.holderCount);
+    const auto held = std::equal_range(holderEntries_.begin(), holderEntries_.end(), entry);
+    shown.holders = std::span<const CatalogHolder>(holders_).subspan(
+        static_cast<std::size_t>(held.first - holderEntries_.begin()),
+        static_cast<std::size_t>(held.second - held.first));
     for (const CatalogHolder& holder : shown.holders) {
         const Sides sides = sidesOf(item(holder));
         if (shown.english.empty()) {
@@ -551,8 +585,7 @@ CatalogEntry TagCatalog::entry(std::uint32_t entry) const {
         }
     }
     if (stored.tagRow != kNoRow) {
-        const TagDictionary& dictionary = *dictionaries_[stored.tagDictionary].dictionary;
-        const DictionaryEntry& row = dictionary.entries[stored.tagRow];
+        const auto [dictionary, row] = dictionaryRow(stored.tagRow);
         if (shown.english.empty()) {
             shown.english = dictionary.name(row);
         }
@@ -562,8 +595,7 @@ CatalogEntry TagCatalog::entry(std::uint32_t entry) const {
         shown.inDictionary = true;
     }
     if (stored.translationRow != kNoRow) {
-        const TagDictionary& dictionary = *dictionaries_[stored.translationDictionary].dictionary;
-        const DictionaryEntry& row = dictionary.entries[stored.translationRow];
+        const auto [dictionary, row] = dictionaryRow(stored.translationRow);
         if (shown.english.empty()) {
             shown.english = dictionary.name(row);
         }
@@ -601,11 +633,11 @@ std::optional<std::uint32_t> TagCatalog::find(std::string_view name) const {
 }
 
 std::size_t TagCatalog::heldBytes() const {
-    std::size_t bytes = entries_.capacity() * sizeof(Stored) +
-                        holders_.capacity() * sizeof(CatalogHolder) + texts_.capacity() +
-                        textStart_.capacity() * 4 + remarks_.capacity() +
-                        remarkStart_.capacity() * 4 +
-                        textLetters_.capacity() * sizeof(PinyinLetters) + textOrder_.capacity() * 4;
+    std::size_t bytes =
+        entries_.capacity() * sizeof(Stored) + holders_.capacity() * sizeof(CatalogHolder) +
+        holderEntries_.capacity() * 4 + texts_.capacity() + textStart_.capacity() * 4 +
+        remarks_.capacity() + remarkStart_.capacity() * 4 + remarkEntries_.capacity() * 4 +
+        textLetters_.capacity() * 4 + textOrder_.capacity() * 4 + rowBase_.capacity() * 4;
     for (const auto& starts : pinyinStarts_) {
         bytes += starts.capacity() * 4;
     }

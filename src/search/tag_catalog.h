@@ -110,15 +110,22 @@ private:
     std::shared_ptr<const TagIndex> databases_;
     std::vector<LoadedDictionary> dictionaries_;
     std::vector<Stored> entries_;
+    // Every database item holding a tag, by entry, and the entry of each.
     std::vector<CatalogHolder> holders_;
+    std::vector<std::uint32_t> holderEntries_;
 
     // Folded texts, each between zero bytes; entry n's begin at
-    // texts_[textStart_[n]], its remarks and hint at remarks_[remarkStart_[n]].
+    // texts_[textStart_[n]]. The remarks and hints of the entries that have
+    // any likewise: those of remarkEntries_[i] at remarks_[remarkStart_[i]].
     std::string texts_;
     std::vector<std::uint32_t> textStart_;
     std::string remarks_;
     std::vector<std::uint32_t> remarkStart_;
-    std::vector<PinyinLetters> textLetters_;
+    std::vector<std::uint32_t> remarkEntries_;
+    // The letters the readings of each entry's texts hold (PinyinLetters).
+    std::vector<std::uint32_t> textLetters_;
+    // Where each dictionary's rows begin in the numbering across them.
+    std::vector<std::uint32_t> rowBase_;
 
     // Every text's start in texts_, in the order of the texts: the texts a
     // query begins are side by side.
@@ -132,6 +139,7 @@ private:
     std::optional<Results> searchStarts(std::string_view wanted, const PinyinQuery& pinyin,
                                         std::size_t limit) const;
     std::uint32_t entryOfText(std::uint32_t start) const;
+    std::pair<const TagDictionary&, const DictionaryEntry&> dictionaryRow(std::uint32_t row) const;
 };
 
 } // namespace dedidore

@@ -246,7 +246,8 @@ public:
             if (!type) {
                 return false;
             }
-            entry.type = static_cast<std::int16_t>(*type);
+            entry.type =
+                static_cast<std::int8_t>(std::min<int>(*type, DictionaryEntry::kMaxKeptType));
             if (const std::optional<std::uint32_t> posts = postCount(field(2))) {
                 entry.postCount = *posts;
             } else {
@@ -266,7 +267,6 @@ public:
         entry.nameLength = static_cast<std::uint16_t>(name.size());
         entry.aliasesLength = static_cast<std::uint16_t>(aliases.size());
         entry.chineseLength = static_cast<std::uint16_t>(chinese.size());
-        entry.hintLength = static_cast<std::uint16_t>(hint.size());
         texts.append(name).append(aliases).append(chinese).append(hint);
         dictionary_.entries.push_back(entry);
         return true;
@@ -281,6 +281,8 @@ private:
 };
 
 } // namespace
+
+static_assert(sizeof(DictionaryEntry) == 16, "held by the hundred thousand");
 
 std::string_view TagDictionary::name(const DictionaryEntry& entry) const {
     return std::string_view(texts).substr(entry.start, entry.nameLength);
@@ -309,9 +311,14 @@ std::string_view TagDictionary::chinese(const DictionaryEntry& entry) const {
 }
 
 std::string_view TagDictionary::hint(const DictionaryEntry& entry) const {
-    return std::string_view(texts).substr(entry.start + entry.nameLength + entry.aliasesLength +
-                                              entry.chineseLength,
-                                          entry.hintLength);
+    const std::size_t index = static_cast<std::size_t>(&entry - entries.data());
+    if (entry.row != DictionaryRow::Extra || index >= entries.size()) {
+        return {};
+    }
+    const std::size_t from =
+        entry.start + std::size_t{entry.nameLength} + entry.aliasesLength + entry.chineseLength;
+    const std::size_t end = index + 1 < entries.size() ? entries[index + 1].start : texts.size();
+    return std::string_view(texts).substr(from, end - from);
 }
 
 namespace {

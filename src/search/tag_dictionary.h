@@ -31,19 +31,22 @@ enum class DictionaryRow : std::uint8_t { Tag, Translation, Extra };
 // from 5 on.
 enum class TagTypes : std::uint8_t { Danbooru, E621 };
 
-// 140 000 of them are held at once, so the texts live in one buffer of the
-// dictionary: name, alias list, Chinese name and hint one after another.
+// 240 000 of them are held at once, in 16 bytes each: the texts live in one
+// buffer of the dictionary, name, alias list, Chinese name and hint one after
+// another, each entry's right after the one before, so the hint is what is
+// left up to the next entry's start.
 struct DictionaryEntry {
     std::uint32_t start = 0;
     std::uint16_t nameLength = 0;
     std::uint16_t aliasesLength = 0;
     std::uint16_t chineseLength = 0;
-    std::uint16_t hintLength = 0;
-    std::uint32_t postCount = 0; // a larger count is held as the largest
-    std::int16_t type = kNoType;
+    std::int8_t type = kNoType; // a number above kMaxKeptType is held as it
     DictionaryRow row = DictionaryRow::Tag;
+    std::uint32_t postCount = 0; // a larger count is held as the largest
 
-    static constexpr std::int16_t kNoType = -1; // a translation row
+    static constexpr std::int8_t kNoType = -1; // a translation row
+    // No list numbers its types this far; such a number names no type.
+    static constexpr std::int8_t kMaxKeptType = 127;
 };
 
 struct TagDictionary {
@@ -58,6 +61,7 @@ struct TagDictionary {
     std::vector<std::string_view> aliases(const DictionaryEntry& entry) const;
     // Several names in the field are kept as written.
     std::string_view chinese(const DictionaryEntry& entry) const;
+    // entry is one of entries.
     std::string_view hint(const DictionaryEntry& entry) const;
 };
 
