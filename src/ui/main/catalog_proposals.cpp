@@ -1,7 +1,9 @@
 #include "ui/main/catalog_proposals.h"
 
 #include <algorithm>
+#include <optional>
 
+#include "search/match.h"
 #include "search/tag_catalog.h"
 #include "store/danbooru_name.h"
 #include "store/english_part.h"
@@ -32,6 +34,25 @@ Text unescaped(std::string_view tag) {
     return plain;
 }
 
+// The alias that what was typed begins, when the name and the Chinese name
+// do not: typed is folded.
+std::optional<Text> aliasBegun(const CatalogEntry& entry, std::string_view typed) {
+    if (entry.aliases.empty() || folded(entry.english).starts_with(typed) ||
+        folded(entry.chinese).starts_with(typed)) {
+        return std::nullopt;
+    }
+    std::string_view aliases = entry.aliases;
+    while (!aliases.empty()) {
+        const std::size_t comma = std::min(aliases.find(','), aliases.size());
+        const std::string_view alias = aliases.substr(0, comma);
+        if (!alias.empty() && folded(alias).starts_with(typed)) {
+            return Text(alias);
+        }
+        aliases.remove_prefix(std::min(comma + 1, aliases.size()));
+    }
+    return std::nullopt;
+}
+
 } // namespace
 
 std::vector<TagProposal> CatalogProposals::propose(std::string_view word, std::size_t limit) const {
@@ -40,6 +61,7 @@ std::vector<TagProposal> CatalogProposals::propose(std::string_view word, std::s
     if (!catalog) {
         return proposals;
     }
+    const Text typed = folded(word);
     for (const auto& match : catalog->search(word, limit, TagCatalog::Scope::Best).best) {
         const CatalogEntry entry = catalog->entry(match.entry);
         TagProposal proposal;
@@ -47,6 +69,10 @@ std::vector<TagProposal> CatalogProposals::propose(std::string_view word, std::s
         proposal.chinese = Text(entry.chinese);
         proposal.postCount = entry.postCount;
         proposal.hint = Text(entry.hint);
+        // Found by an alias: the alias says why ("lo" proposes comic_lo).
+        if (const auto alias = aliasBegun(entry, typed)) {
+            proposal.hint = *alias;
+        }
         if (!entry.holders.empty()) {
             // As a double-click composes the item: its English part.
             const CatalogHolder& holder = entry.holders.front();

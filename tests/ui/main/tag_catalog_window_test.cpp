@@ -102,6 +102,11 @@ TEST_F(TagCatalogWindowTest, TypingProposesTagsOfTheDatabasesAndTheDictionaries)
     EXPECT_EQ(box()->toPlainText(), "looking at viewer,ganyu \\(genshin impact\\),long hair,")
         << "a database entry as its English part";
 
+    // A tag found by its alias says so.
+    typeText(box(), "longh");
+    EXPECT_EQ(proposals()->topLevelItem(0)->text(2), "longhair");
+    QTest::keyClick(box(), Qt::Key_Return);
+
     // A face keeps its underscore.
     typeText(box(), "^_");
     EXPECT_EQ(proposed().value(0), qs(u8"^_^||1.2k|词典"));
