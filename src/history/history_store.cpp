@@ -8,6 +8,7 @@
 #include <string>
 #include <utility>
 
+#include "history/history_filter.h"
 #include "history/history_messages.h"
 #include "search/match.h"
 #include "text/encoding.h"
@@ -282,6 +283,12 @@ struct HistoryStore::Database {
 
     std::unique_ptr<sqlite3, CloseConnection> connection;
     bool broken = false; // found damaged in use: nothing more is done with it
+    // The history's folded texts, read when first filtered and kept up to
+    // date by this store's own changes; read anew after another program's
+    // (SQLite's data version tells).
+    HistoryFilter filter;
+    bool filterLoaded = false;
+    std::int64_t filterVersion = 0;
 
     sqlite3* db() const { return broken ? nullptr : connection.get(); }
 
@@ -347,6 +354,32 @@ struct HistoryStore::Database {
             }
         }
         return Outcome::Ready;
+    }
+
+    // Reads the folded texts when they are not in memory or another
+    // connection changed the file since; the failure, or SQLITE_OK.
+    int loadFilter() {
+        std::int64_t version = 0;
+        int result = queryInt(db(), "PRAGMA data_version", version);
+        if (result != SQLITE_OK) {
+            return result;
+        }
+        if (filterLoaded && version == filterVersion && !filter.wasteful()) {
+            return SQLITE_OK;
+        }
+        filter.clear();
+        filterLoaded = false;
+        Query all(db(), "SELECT id, seq, folded FROM history");
+        while (all.step()) {
+            filter.put(all.integer(0), all.integer(1), all.text(2));
+        }
+        if (all.result() != SQLITE_DONE) {
+            filter.clear();
+            return all.result();
+        }
+        filterLoaded = true;
+        filterVersion = version;
+        return SQLITE_OK;
     }
 
     static Outcome classify(int result) {
@@ -454,44 +487,48 @@ std::optional<std::int64_t> HistoryStore::record(std::string_view text, HistoryT
     if (!writable() || text.empty()) {
         return std::nullopt;
     }
-    sqlite3* db = database_->db();
+    Database& d = *database_;
+    sqlite3* db = d.db();
     Transaction transaction(db);
+    std::optional<std::int64_t> existing;
+    std::int64_t place = 0;
+    Text foldedText;
     const auto recorded = [&]() -> std::optional<std::int64_t> {
         if (!transaction.ok()) {
             return std::nullopt;
         }
+        const int result = queryInt(db, "SELECT coalesce(max(seq), 0) + 1 FROM history", place);
+        if (result != SQLITE_OK) {
+            transaction.fail(result);
+            return std::nullopt;
+        }
         const std::int64_t hash = textHash(text);
-        std::optional<std::int64_t> id;
         Query find(db, "SELECT id FROM history WHERE hash = ?1 AND text = ?2");
         find.bind(1, hash).bind(2, text);
         if (find.step()) {
-            id = find.integer(0);
-        } else if (find.result() != SQLITE_DONE) {
+            existing = find.integer(0);
+            Query update(db, "UPDATE history SET uses = uses + 1, last_used = ?2, seq = ?3"
+                             " WHERE id = ?1");
+            update.bind(1, *existing).bind(2, when).bind(3, place);
+            if (!update.run()) {
+                transaction.fail(update.result());
+                return std::nullopt;
+            }
+            return existing;
+        }
+        if (find.result() != SQLITE_DONE) {
             transaction.fail(find.result());
             return std::nullopt;
         }
-        const char* sql =
-            id ? "UPDATE history SET uses = uses + 1, last_used = ?2, "
-                 "seq = (SELECT coalesce(max(seq), 0) + 1 FROM history) WHERE id = ?1"
-               : "INSERT INTO history(seq, hash, uses, first_used, last_used, folded, text) "
-                 "VALUES((SELECT coalesce(max(seq), 0) + 1 FROM history), ?1, 1, ?2, ?2, ?3, ?4)";
-        Query write(db, sql);
-        if (id) {
-            write.bind(1, *id).bind(2, when);
-        } else {
-            const Text foldedText = folded(text);
-            write.bind(1, hash).bind(2, when).bind(3, foldedText).bind(4, text);
-            if (!write.run()) {
-                transaction.fail(write.result());
-                return std::nullopt;
-            }
-            return sqlite3_last_insert_rowid(db);
-        }
-        if (!write.run()) {
-            transaction.fail(write.result());
+        foldedText = folded(text);
+        Query insert(db, "INSERT INTO history(seq, hash, uses, first_used, last_used, folded, text)"
+                         " VALUES(?1, ?2, 1, ?3, ?3, ?4, ?5)");
+        insert.bind(1, place).bind(2, hash).bind(3, when).bind(4, foldedText).bind(5, text);
+        if (!insert.run()) {
+            transaction.fail(insert.result());
             return std::nullopt;
         }
-        return id;
+        return sqlite3_last_insert_rowid(db);
     };
     std::optional<std::int64_t> id;
     try {
@@ -500,6 +537,17 @@ std::optional<std::int64_t> HistoryStore::record(std::string_view text, HistoryT
         id.reset(); // no memory for the folded copy of a huge text
     }
     if (id && transaction.commit()) {
+        if (d.filterLoaded) {
+            try {
+                if (existing) {
+                    d.filter.setPlace(*id, place);
+                } else {
+                    d.filter.put(*id, place, foldedText);
+                }
+            } catch (const std::exception&) {
+                d.filterLoaded = false; // read anew at the next filter
+            }
+        }
         return id;
     }
     noteFailure(transaction.result());
@@ -536,15 +584,30 @@ std::vector<HistoryEntry> HistoryStore::filterHistory(std::string_view query,
         return history(0, limit);
     }
     std::vector<HistoryEntry> entries;
-    Query select(database_->db(), std::string("SELECT ") + kHistoryColumns +
-                                      " FROM history WHERE history_contains(folded, ?1)"
-                                      " ORDER BY seq DESC, id DESC LIMIT ?2");
-    select.bind(1, foldedQuery)
-        .bind(2, static_cast<std::int64_t>(std::min<std::size_t>(limit, INT64_MAX)));
-    while (select.step()) {
-        entries.push_back(historyEntry(select));
+    Database& d = *database_;
+    int result = SQLITE_OK;
+    try {
+        result = d.loadFilter();
+    } catch (const std::exception&) {
+        d.filter.clear(); // no memory for the texts: nothing found
+        d.filterLoaded = false;
+        return entries;
     }
-    noteFailure(select.result());
+    if (result != SQLITE_OK) {
+        noteFailure(result);
+        return entries;
+    }
+    Query select(d.db(), std::string("SELECT ") + kHistoryColumns + " FROM history WHERE id = ?1");
+    for (const std::int64_t id : d.filter.find(foldedQuery, limit)) {
+        select.bind(1, id);
+        if (select.step()) {
+            entries.push_back(historyEntry(select));
+        } else if (select.result() != SQLITE_DONE) {
+            noteFailure(select.result());
+            return {};
+        }
+        select.reset();
+    }
     return entries;
 }
 
@@ -573,6 +636,7 @@ std::optional<HistoryEntry> HistoryStore::removeHistory(std::int64_t id) {
         }
     }
     if (removed && transaction.commit()) {
+        database_->filter.remove(id);
         return removed;
     }
     noteFailure(transaction.result());
@@ -634,6 +698,7 @@ bool HistoryStore::restoreHistory(const HistoryEntry& entry) {
         done = false;
     }
     if (done && transaction.commit()) {
+        database_->filterLoaded = false; // rare: read anew at the next filter
         return true;
     }
     noteFailure(transaction.result());

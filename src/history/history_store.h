@@ -68,6 +68,9 @@ struct FavouritesImportOutcome {
     Text error;              // GBK; empty when the import was made
 };
 
+// One connection to the file, for one thread at a time. Two running copies of
+// the program share the file through SQLite's locking (reliable on a local
+// disk, not on a network share).
 class HistoryStore {
 public:
     struct Options {
@@ -97,6 +100,8 @@ public:
     std::vector<HistoryEntry> history(std::size_t offset, std::size_t limit) const;
     // The entries whose text holds the query, ASCII letter case ignored and
     // "_" taken for a blank, newest first; a blank query finds everything.
+    // The first call reads every folded text into memory (and again after
+    // another program changed the file); the others scan them there.
     std::vector<HistoryEntry> filterHistory(std::string_view query, std::size_t limit) const;
     // Deletes the entry and gives it back as it was, for restoreHistory.
     std::optional<HistoryEntry> removeHistory(std::int64_t id);

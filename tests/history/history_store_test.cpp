@@ -179,6 +179,32 @@ TEST(HistoryStore, FiltersFoldingCaseAndUnderscoreNewestFirst) {
     EXPECT_EQ(store->filterHistory("  ", 100).size(), 5u); // a blank query finds everything
 }
 
+TEST(HistoryStore, TheFilterFollowsEveryChangeAndAnotherCopysToo) {
+    TempFolder dir;
+    auto store = openIn(dir);
+    store->record("long hair", 100);
+    store->record("short hair", 200);
+    store->record("cat", 300);
+    EXPECT_EQ(textsOf(store->filterHistory("hair", 10)), (TextArray{"short hair", "long hair"}));
+    store->record("red hair", 400);
+    store->record("long hair", 500);
+    EXPECT_EQ(textsOf(store->filterHistory("hair", 10)),
+              (TextArray{"long hair", "red hair", "short hair"}));
+    const auto removed = store->removeHistory(store->filterHistory("red", 1).at(0).id);
+    ASSERT_TRUE(removed);
+    EXPECT_EQ(textsOf(store->filterHistory("hair", 10)), (TextArray{"long hair", "short hair"}));
+    ASSERT_TRUE(store->restoreHistory(*removed));
+    EXPECT_EQ(textsOf(store->filterHistory("hair", 10)),
+              (TextArray{"long hair", "red hair", "short hair"}));
+    // Another running copy of the program writes the same file.
+    auto other = openIn(dir);
+    other->record("blue hair", 600);
+    other->removeHistory(other->filterHistory("short", 1).at(0).id);
+    EXPECT_EQ(textsOf(store->filterHistory("hair", 10)),
+              (TextArray{"blue hair", "long hair", "red hair"}));
+    EXPECT_EQ(textsOf(store->filterHistory("hair", 1)), TextArray{"blue hair"});
+}
+
 TEST(HistoryStore, KeepsEveryByteOfHugeAndUnusualTexts) {
     TempFolder dir;
     auto store = openIn(dir);
