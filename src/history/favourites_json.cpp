@@ -274,7 +274,8 @@ bool parseUtcTime(std::string_view text, HistoryTime& time) {
     const int hour = number(11, 2);
     const int minute = number(14, 2);
     const int second = number(17, 2);
-    if (!date.ok() || hour > 23 || minute > 59 || second > 59) {
+    // Before 1970 is no time a favourite was kept: formatUtcTime writes none.
+    if (!date.ok() || date.year() < year(1970) || hour > 23 || minute > 59 || second > 59) {
         return false;
     }
     time = (sys_days(date).time_since_epoch() + hours(hour) + minutes(minute) + seconds(second))

@@ -53,7 +53,8 @@ std::string writeFavouritesJson(const std::vector<FavouriteRecord>& records);
 // The name a favourite is first offered: its first three tags, joined by ", ".
 Text proposedFavouriteName(std::string_view text);
 
-// "2026-12-13T22:30:00Z", and back; false for anything else.
+// "2026-12-13T22:30:00Z", and back; false for anything else. Times from
+// 1970 to the end of 9999; others are written as the nearest of those.
 std::string formatUtcTime(HistoryTime time);
 bool parseUtcTime(std::string_view text, HistoryTime& time);
 

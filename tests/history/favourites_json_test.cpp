@@ -110,8 +110,9 @@ TEST(FavouritesJson, UtcTimesReadBackAndOddOnesAreRefused) {
     }
     EXPECT_EQ(formatUtcTime(1'765'665'000), "2025-12-13T22:30:00Z");
     HistoryTime time = 0;
-    for (const char* odd : {"2025-02-29T00:00:00Z", "2025-12-13 22:30:00Z", "2025-12-13T24:00:00Z",
-                            "2025-12-13T22:30:00", "x025-12-13T22:30:00Z"}) {
+    for (const char* odd :
+         {"2025-02-29T00:00:00Z", "2025-12-13 22:30:00Z", "2025-12-13T24:00:00Z",
+          "2025-12-13T22:30:00", "x025-12-13T22:30:00Z", "1969-12-31T23:59:59Z"}) {
         EXPECT_FALSE(parseUtcTime(odd, time)) << odd;
     }
 }
