@@ -398,6 +398,8 @@ Text HistoryStoreStatus::message() const {
     case Reason::NewerVersion:
         return kHistoryNewerMessage;
     case Reason::DamagedKeptAside: {
+        // The name after the folder's last separator: the file's own name
+        // holds no byte that could be taken for one.
         const std::size_t separator = keptAside.rfind(kPathSeparator[0]);
         return historyDamagedMessage(separator == Text::npos
                                          ? std::string_view(keptAside)
