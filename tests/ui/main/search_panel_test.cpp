@@ -310,7 +310,7 @@ TEST_F(SearchPanelRowsTest, ADictionaryEntryShowsItsChineseNameAndIsMarkedInPlac
 
 TEST_F(SearchPanelRowsTest, PostCountsAreShortenedAsTagListsShowThem) {
     const std::pair<std::uint32_t, const char*> cases[] = {
-        {1, "1"},          {999, "999"},           {1000, "1k"},   {3456, "3.4k"},
+        {1, "1"},          {999, "999"},           {1000, "1k"},     {3456, "3.4k"},
         {9999, "9.9k"},    {12345, "12k"},         {999999, "999k"}, {1234567, "1.2M"},
         {45678901, "45M"}, {4294967295U, "4294M"},
     };
