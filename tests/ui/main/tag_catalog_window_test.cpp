@@ -11,6 +11,7 @@
 #include <QTreeWidget>
 
 #include "main/main_window_fixture.h"
+#include "support/hovering.h"
 #include "support/typing.h"
 #include "ui/main/tag_set_editor.h"
 
@@ -116,14 +117,7 @@ TEST_F(TagCatalogWindowTest, HoveringATagTellsWhatTheCatalogKnows) {
     auto* editor = window->findChild<TagSetEditor*>();
     editor->setTagSet("longhair,ganyu \\(genshin impact\\),zzz");
     const auto hover = [this](int position) {
-        QTextCursor cursor(box()->document());
-        cursor.setPosition(position);
-        const QRect left = box()->cursorRect(cursor);
-        cursor.setPosition(position + 1);
-        const QPoint at((left.left() + box()->cursorRect(cursor).left()) / 2, left.center().y());
-        QHelpEvent help(QEvent::ToolTip, at, box()->viewport()->mapToGlobal(at));
-        QApplication::sendEvent(box()->viewport(), &help);
-        return QToolTip::text();
+        return hoverText(box(), position);
     };
     EXPECT_EQ(hover(2), qs(u8"longhair\n长发\n类型：通用\n帖子数：4.3M\n数据库：常用.ini"))
         << "an alias names its tag";

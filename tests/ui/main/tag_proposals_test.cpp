@@ -9,6 +9,7 @@
 #include <QTreeWidget>
 
 #include "main/main_window_fixture.h"
+#include "support/hovering.h"
 #include "support/typing.h"
 #include "ui/main/tag_set_editor.h"
 
@@ -235,14 +236,7 @@ TEST_F(TagProposalsTest, WithoutASourceNothingIsProposed) {
 TEST_F(TagProposalsTest, HoveringATagShowsWhatIsKnownOfIt) {
     editor.setTagSet("((long hair:1.2)),xyz,");
     const auto hover = [this](int position) {
-        QTextCursor cursor(box()->document());
-        cursor.setPosition(position);
-        const QRect left = box()->cursorRect(cursor);
-        cursor.setPosition(position + 1);
-        const QPoint at((left.left() + box()->cursorRect(cursor).left()) / 2, left.center().y());
-        QHelpEvent help(QEvent::ToolTip, at, box()->viewport()->mapToGlobal(at));
-        QApplication::sendEvent(box()->viewport(), &help);
-        return QToolTip::text();
+        return hoverText(box(), position);
     };
     EXPECT_EQ(hover(4), qs(u8"long hair\n长发\n类型：通用\n帖子数：1.2M\n数据库：常用、人物"));
     EXPECT_EQ(hover(19), qs(u8"xyz\n未收录"));
