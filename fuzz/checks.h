@@ -35,4 +35,8 @@ std::string checkTagSet(std::string_view data);
 // again or from a file.
 std::string checkPicture(std::string_view data);
 
+// A favourites file to import: refused with a reason and nothing read, or
+// read to records with texts and names that its own export gives back.
+std::string checkFavourites(std::string_view data);
+
 } // namespace dedidore::fuzz
