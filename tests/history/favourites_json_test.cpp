@@ -41,7 +41,7 @@ TEST(FavouritesJson, ReadsTheWebUiPromptManagersShapes) {
 TEST(FavouritesJson, OwnLayoutRoundTripsEveryText) {
     const std::vector<FavouriteRecord> records = {
         {gbk(u8"人像"), gbk(u8"人物"), gbk(u8"1girl, 长发"), 1'800'000'000},
-        {"ctl", "", std::string("a\tb\nc\x01\"\\", 10), 0},
+        {"ctl", "", "a\tb\nc\x01\"\\", 0},
         {"gb18030", "g", "\x81\x30\x81\x30\x95\x32\x82\x36", 253'402'300'799},
     };
     const std::string file = writeFavouritesJson(records);
