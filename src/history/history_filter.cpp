@@ -47,39 +47,53 @@ bool HistoryFilter::wasteful() const {
 
 std::vector<std::int64_t> HistoryFilter::find(std::string_view foldedQuery,
                                               std::size_t limit) const {
+    return findAny({foldedQuery}, limit).ids;
+}
+
+HistoryFilter::Found HistoryFilter::findAny(const std::vector<std::string_view>& foldedQueries,
+                                            std::size_t limit) const {
     std::vector<std::pair<std::int64_t, std::int64_t>> found; // place, id
+    // With several queries a text may hold more than one: it is listed once.
+    std::vector<bool> listed(foldedQueries.size() > 1 ? starts_.size() : 0, false);
     const std::string_view buffer(buffer_);
-    std::size_t at = foldedQuery.empty() ? std::string_view::npos : buffer.find(foldedQuery);
-    while (at != std::string_view::npos) {
-        const std::size_t index = static_cast<std::size_t>(
-            std::upper_bound(starts_.begin(), starts_.end(), at) - starts_.begin() - 1);
-        const std::size_t start = starts_[index];
-        // Bytes of 0x80 and above before the match, back to one below 0x80
-        // (which always ends a character) or the text's start: an even
-        // number of them ends a character, so the match starts one.
-        std::size_t high = 0;
-        while (at - high > start && static_cast<unsigned char>(buffer[at - high - 1]) >= 0x80) {
-            ++high;
-        }
-        std::size_t next = at + 1;
-        if (high % 2 == 0) {
-            const auto item = items_.find(owners_[index]);
-            if (item != items_.end() && item->second.start == start) {
-                found.emplace_back(item->second.place, owners_[index]);
+    for (const std::string_view foldedQuery : foldedQueries) {
+        std::size_t at = foldedQuery.empty() ? std::string_view::npos : buffer.find(foldedQuery);
+        while (at != std::string_view::npos) {
+            const std::size_t index = static_cast<std::size_t>(
+                std::upper_bound(starts_.begin(), starts_.end(), at) - starts_.begin() - 1);
+            const std::size_t start = starts_[index];
+            // Bytes of 0x80 and above before the match, back to one below 0x80
+            // (which always ends a character) or the text's start: an even
+            // number of them ends a character, so the match starts one.
+            std::size_t high = 0;
+            while (at - high > start && static_cast<unsigned char>(buffer[at - high - 1]) >= 0x80) {
+                ++high;
             }
-            next = buffer.find('\0', at); // one match is enough for a text
+            std::size_t next = at + 1;
+            if (high % 2 == 0) {
+                const auto item = items_.find(owners_[index]);
+                const bool fresh = listed.empty() || !listed[index];
+                if (fresh && item != items_.end() && item->second.start == start) {
+                    found.emplace_back(item->second.place, owners_[index]);
+                    if (!listed.empty()) {
+                        listed[index] = true;
+                    }
+                }
+                next = buffer.find('\0', at); // one match is enough for a text
+            }
+            at = next == std::string_view::npos ? next : buffer.find(foldedQuery, next);
         }
-        at = next == std::string_view::npos ? next : buffer.find(foldedQuery, next);
     }
+    Found result;
+    result.total = found.size();
     const std::size_t kept = std::min(limit, found.size());
     std::partial_sort(found.begin(), found.begin() + static_cast<std::ptrdiff_t>(kept), found.end(),
                       std::greater<>());
-    std::vector<std::int64_t> ids;
-    ids.reserve(kept);
+    result.ids.reserve(kept);
     for (std::size_t i = 0; i < kept; ++i) {
-        ids.push_back(found[i].second);
+        result.ids.push_back(found[i].second);
     }
-    return ids;
+    return result;
 }
 
 } // namespace dedidore

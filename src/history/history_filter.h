@@ -28,6 +28,13 @@ public:
     // character's start, highest place first.
     std::vector<std::int64_t> find(std::string_view foldedQuery, std::size_t limit) const;
 
+    struct Found {
+        std::vector<std::int64_t> ids; // highest place first
+        std::size_t total = 0;         // every entry found, listed or not
+    };
+    // The entries holding any of the folded queries, each once.
+    Found findAny(const std::vector<std::string_view>& foldedQueries, std::size_t limit) const;
+
 private:
     struct Item {
         std::int64_t place = 0;

@@ -581,36 +581,60 @@ std::vector<HistoryEntry> HistoryStore::history(std::size_t offset, std::size_t 
 
 std::vector<HistoryEntry> HistoryStore::filterHistory(std::string_view query,
                                                       std::size_t limit) const {
+    return findHistory(query, {}, limit).entries;
+}
+
+HistoryStore::HistoryMatches HistoryStore::findHistory(std::string_view query,
+                                                       const TextArray& alternatives,
+                                                       std::size_t limit) const {
+    HistoryMatches matches;
     const Text foldedQuery = folded(query);
     if (isBlankQuery(foldedQuery)) {
-        return history(0, limit);
+        matches.entries = history(0, limit);
+        matches.total = static_cast<std::size_t>(std::max<std::int64_t>(historyCount(), 0));
+        return matches;
     }
-    std::vector<HistoryEntry> entries;
+    TextArray foldedAlternatives;
+    std::vector<std::string_view> queries{foldedQuery};
+    foldedAlternatives.reserve(alternatives.size());
+    for (const Text& alternative : alternatives) {
+        foldedAlternatives.push_back(folded(alternative));
+    }
+    for (const Text& alternative : foldedAlternatives) {
+        if (!isBlankQuery(alternative)) {
+            queries.push_back(alternative);
+        }
+    }
     Database& d = *database_;
     int result = SQLITE_OK;
+    HistoryFilter::Found found;
     try {
         result = d.loadFilter();
+        if (result == SQLITE_OK) {
+            found = d.filter.findAny(queries, limit);
+        }
     } catch (const std::exception&) {
         d.filter.clear(); // no memory for the texts: nothing found
         d.filterLoaded = false;
-        return entries;
+        return matches;
     }
     if (result != SQLITE_OK) {
         noteFailure(result);
-        return entries;
+        return matches;
     }
     Query select(d.db(), std::string("SELECT ") + kHistoryColumns + " FROM history WHERE id = ?1");
-    for (const std::int64_t id : d.filter.find(foldedQuery, limit)) {
+    for (const std::int64_t id : found.ids) {
         select.bind(1, id);
         if (select.step()) {
-            entries.push_back(historyEntry(select));
+            matches.entries.push_back(historyEntry(select));
         } else if (select.result() != SQLITE_DONE) {
             noteFailure(select.result());
             return {};
         }
         select.reset();
     }
-    return entries;
+    matches.total = found.total;
+    return matches;
 }
 
 std::optional<HistoryEntry> HistoryStore::removeHistory(std::int64_t id) {
@@ -843,19 +867,32 @@ std::vector<Favourite> HistoryStore::favouritesInGroup(std::string_view group) c
     return found;
 }
 
-std::vector<Favourite> HistoryStore::filterFavourites(std::string_view query,
-                                                      std::size_t limit) const {
-    const Text foldedQuery = folded(query);
-    const bool everything = isBlankQuery(foldedQuery);
-    Query select(database_->db(), std::string("SELECT ") + kFavouriteColumns + " FROM favourites" +
-                                      (everything ? ""
-                                                  : " WHERE history_contains(folded_name, ?1)"
-                                                    " OR history_contains(folded, ?1)") +
-                                      " ORDER BY grp, name, id LIMIT ?2");
-    if (!everything) {
-        select.bind(1, foldedQuery);
+std::vector<Favourite> HistoryStore::filterFavourites(std::string_view query, std::size_t limit,
+                                                      const TextArray& alternatives) const {
+    TextArray queries{folded(query)};
+    if (isBlankQuery(queries.front())) {
+        queries.clear();
+    } else {
+        for (const Text& alternative : alternatives) {
+            Text foldedAlternative = folded(alternative);
+            if (!isBlankQuery(foldedAlternative)) {
+                queries.push_back(std::move(foldedAlternative));
+            }
+        }
     }
-    select.bind(2, static_cast<std::int64_t>(std::min<std::size_t>(limit, INT64_MAX)));
+    std::string where;
+    for (std::size_t i = 0; i < queries.size(); ++i) {
+        const std::string parameter = "?" + std::to_string(i + 2);
+        where += where.empty() ? " WHERE " : " OR ";
+        where += "history_contains(folded_name, " + parameter + ") OR history_contains(folded, " +
+                 parameter + ")";
+    }
+    Query select(database_->db(), std::string("SELECT ") + kFavouriteColumns + " FROM favourites" +
+                                      where + " ORDER BY grp, name, id LIMIT ?1");
+    select.bind(1, static_cast<std::int64_t>(std::min<std::size_t>(limit, INT64_MAX)));
+    for (std::size_t i = 0; i < queries.size(); ++i) {
+        select.bind(static_cast<int>(i + 2), queries[i]);
+    }
     auto found = favouritesOf(select);
     noteFailure(select.result());
     return found;

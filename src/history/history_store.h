@@ -103,6 +103,14 @@ public:
     // The first call reads every folded text into memory (and again after
     // another program changed the file); the others scan them there.
     std::vector<HistoryEntry> filterHistory(std::string_view query, std::size_t limit) const;
+    struct HistoryMatches {
+        std::vector<HistoryEntry> entries; // up to the limit, newest first
+        std::size_t total = 0;             // every entry found
+    };
+    // As filterHistory, and an entry holding any of the alternatives (such
+    // as the English names of a Chinese word) is found as well.
+    HistoryMatches findHistory(std::string_view query, const TextArray& alternatives,
+                               std::size_t limit) const;
     // Deletes the entry and gives it back as it was, for restoreHistory.
     std::optional<HistoryEntry> removeHistory(std::int64_t id);
     // Brings a removed entry back with its id, uses and times; if its text
@@ -118,7 +126,9 @@ public:
     std::vector<Favourite> favourites() const;
     std::vector<Favourite> favouritesInGroup(std::string_view group) const;
     // Those whose name or text holds the query, folded as filterHistory folds.
-    std::vector<Favourite> filterFavourites(std::string_view query, std::size_t limit) const;
+    // An alternative found in a name or text finds the favourite as well.
+    std::vector<Favourite> filterFavourites(std::string_view query, std::size_t limit,
+                                            const TextArray& alternatives = {}) const;
     // The groups in use, in byte order, without the empty one.
     TextArray favouriteGroups() const;
 

@@ -179,6 +179,30 @@ TEST(HistoryStore, FiltersFoldingCaseAndUnderscoreNewestFirst) {
     EXPECT_EQ(store->filterHistory("  ", 100).size(), 5u); // a blank query finds everything
 }
 
+TEST(HistoryStore, AlternativesFindMoreEntriesEachOnceAndAreCounted) {
+    // A Chinese word's English names are handed in as alternatives: an entry
+    // holding the word or any of them is found, once, newest first.
+    TempFolder dir;
+    auto store = openIn(dir);
+    store->record("long hair, smile", 100);
+    store->record(gbk(u8"长发"), 200);
+    store->record("very long hair, long_hair", 300);
+    store->record("short hair", 400);
+    const auto matches = store->findHistory(gbk(u8"长发"), {"long hair", "", "LONG HAIR"}, 2);
+    EXPECT_EQ(textsOf(matches.entries), (TextArray{"very long hair, long_hair", gbk(u8"长发")}));
+    EXPECT_EQ(matches.total, 3u);
+    EXPECT_EQ(store->findHistory(" ", {"x"}, 1).total, 4u); // blank: every entry counts
+
+    store->addFavourite(gbk(u8"长发少女"), "", "1girl", 100);
+    store->addFavourite("portrait", "", "long hair, blue eyes", 100);
+    store->addFavourite("other", "", "cat", 100);
+    TextArray names;
+    for (const Favourite& favourite : store->filterFavourites(gbk(u8"长发"), 10, {"long hair"})) {
+        names.push_back(favourite.name);
+    }
+    EXPECT_EQ(names, (TextArray{"portrait", gbk(u8"长发少女")}));
+}
+
 TEST(HistoryStore, TheFilterFollowsEveryChangeAndAnotherCopysToo) {
     TempFolder dir;
     auto store = openIn(dir);
