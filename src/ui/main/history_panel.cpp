@@ -8,158 +8,18 @@
 #include <QLineEdit>
 #include <QListView>
 #include <QMenu>
-#include <QPainter>
 #include <QScrollBar>
 #include <QStandardItemModel>
-#include <QStyledItemDelegate>
 #include <QTabBar>
-#include <QTextDocument>
-#include <QTimeZone>
 #include <QToolButton>
 #include <QVBoxLayout>
 #include <algorithm>
 
-#include "ui/widgets/qt_text.h"
+#include "ui/main/history_rows.h"
 
 namespace dedidore {
 
 namespace {
-
-// Line 1 is the display text (a favourite's name, or the tag set); what
-// follows it dimmed (a favourite's tag set) and line 2 (when, how often, the
-// group) have roles of their own. The second line is what a screen reader
-// gives as the description.
-constexpr int kDimmedRole = Qt::UserRole + 1;
-constexpr int kDetailsRole = Qt::AccessibleDescriptionRole;
-// Not the decoration: the style would draw it where the delegate does not.
-constexpr int kThumbnailRole = Qt::UserRole + 2;
-
-// A row shows one line however long the tag set is: more than this is never
-// on screen, and eliding a megabyte at every paint would stall the view.
-constexpr qsizetype kLineCharacters = 1000;
-constexpr qsizetype kTooltipCharacters = 400;
-constexpr int kGap = 6;
-
-// Newlines and tabs become spaces, other control characters a visible mark,
-// so a row stays one line and shows what is there.
-QString oneLine(const QString& text, qsizetype cap) {
-    QString line = text.left(cap);
-    if (line.size() < text.size()) {
-        if (!line.isEmpty() && line.back().isHighSurrogate()) {
-            line.chop(1);
-        }
-        line += QStringLiteral("…");
-    }
-    for (QChar& c : line) {
-        const char16_t code = c.unicode();
-        if (code == u'\n' || code == u'\r' || code == u'\t' || code == 0x2028 || code == 0x2029) {
-            c = QLatin1Char(' ');
-        } else if (code < 0x20 || code == 0x7F) {
-            c = QChar(QChar::ReplacementCharacter);
-        }
-    }
-    return line;
-}
-
-// The row's tooltip: plain text, so a tag set such as "<lora:x:1>" is shown
-// as written and not taken for markup.
-QString tooltipOf(const HistoryRow& row, const QString& text) {
-    QString tip;
-    if (!row.name.empty()) {
-        tip += oneLine(toQt(row.name), kTooltipCharacters) + QLatin1Char('\n');
-    }
-    tip += oneLine(text, kTooltipCharacters);
-    const QDateTime when = QDateTime::fromSecsSinceEpoch(row.when);
-    if (when.isValid()) {
-        tip += QLatin1Char('\n') + when.toString(QStringLiteral("yyyy年M月d日 HH:mm"));
-    }
-    return Qt::convertFromPlainText(tip, Qt::WhiteSpaceNormal);
-}
-
-QStandardItem* entryItem(const HistoryRow& row, const QDateTime& now) {
-    const QString text = toQt(row.text);
-    QStringList details{whenLabel(row.when, now)};
-    if (row.uses > 1) {
-        details.append(QStringLiteral("×%1").arg(row.uses));
-    }
-    if (!row.group.empty()) {
-        details.append(oneLine(toQt(row.group), kLineCharacters));
-    }
-    details.removeAll(QString());
-    auto* item = new QStandardItem();
-    if (row.name.empty()) {
-        item->setText(oneLine(text, kLineCharacters));
-    } else {
-        item->setText(oneLine(toQt(row.name), kLineCharacters));
-        item->setData(oneLine(text, kLineCharacters), kDimmedRole);
-    }
-    item->setData(details.join(QStringLiteral(" · ")), kDetailsRole);
-    item->setToolTip(tooltipOf(row, text));
-    return item;
-}
-
-// An entry in two lines beside its thumbnail: the tag set (or a favourite's
-// name and, dimmer, its tag set), and dimmer below when it was used.
-class EntryDelegate : public QStyledItemDelegate {
-public:
-    using QStyledItemDelegate::QStyledItemDelegate;
-
-    void paint(QPainter* painter, const QStyleOptionViewItem& option,
-               const QModelIndex& index) const override {
-        QStyleOptionViewItem item = option;
-        initStyleOption(&item, index);
-        item.text.clear();
-        const QWidget* view = item.widget;
-        QStyle* style = view != nullptr ? view->style() : QApplication::style();
-        style->drawControl(QStyle::CE_ItemViewItem, &item, painter, view);
-
-        const QSize thumb = HistoryPanel::thumbnailSize();
-        const QRect inner = option.rect.adjusted(2, 2, -4, -2);
-        painter->save();
-        const QImage image = index.data(kThumbnailRole).value<QImage>();
-        if (!image.isNull()) {
-            const QRect box(inner.left(), inner.top() + (inner.height() - thumb.height()) / 2,
-                            thumb.width(), thumb.height());
-            QRect at(QPoint(), image.size());
-            at.moveCenter(box.center());
-            painter->drawImage(at, image);
-        }
-
-        const bool selected = (option.state & QStyle::State_Selected) != 0;
-        const QColor ink =
-            option.palette.color(selected ? QPalette::HighlightedText : QPalette::Text);
-        QColor dim = ink;
-        dim.setAlpha(150);
-        const QFontMetrics& metrics = option.fontMetrics;
-        const int line = metrics.height();
-        const int left = inner.left() + thumb.width() + kGap;
-        const int width = std::max(0, inner.right() - left);
-        const int top = inner.top() + (inner.height() - 2 * line) / 2;
-        const int flags = Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine;
-
-        const QString first = metrics.elidedText(index.data().toString(), Qt::ElideRight, width);
-        painter->setPen(ink);
-        painter->drawText(QRect(left, top, width, line), flags, first);
-        const QString dimmed = index.data(kDimmedRole).toString();
-        const int used = metrics.horizontalAdvance(first) + metrics.horizontalAdvance(u' ') * 2;
-        if (!dimmed.isEmpty() && used < width) {
-            painter->setPen(dim);
-            painter->drawText(QRect(left + used, top, width - used, line), flags,
-                              metrics.elidedText(dimmed, Qt::ElideRight, width - used));
-        }
-        painter->setPen(dim);
-        painter->drawText(
-            QRect(left, top + line, width, line), flags,
-            metrics.elidedText(index.data(kDetailsRole).toString(), Qt::ElideRight, width));
-        painter->restore();
-    }
-
-    QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex&) const override {
-        const QSize thumb = HistoryPanel::thumbnailSize();
-        const int height = std::max(thumb.height(), option.fontMetrics.height() * 2) + 4;
-        return {thumb.width() + kGap + 100, height};
-    }
-};
 
 bool isEnter(const QKeyEvent* key) {
     return key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter;
@@ -183,29 +43,6 @@ bool isCtrlTab(const QKeyEvent* key) {
 }
 
 } // namespace
-
-QString whenLabel(std::int64_t when, const QDateTime& now) {
-    // Far outside any clock's range the date means nothing (and Qt's
-    // milliseconds would overflow).
-    constexpr std::int64_t kYears10000 = 10000LL * 366 * 24 * 3600;
-    if (when < -kYears10000 || when > kYears10000) {
-        return {};
-    }
-    const QDateTime at = QDateTime::fromSecsSinceEpoch(when).toTimeZone(now.timeZone());
-    const QString time = at.time().toString(QStringLiteral("HH:mm"));
-    const QDate day = at.date();
-    const QDate today = now.date();
-    if (day == today) {
-        return QStringLiteral("今天 ") + time;
-    }
-    if (day == today.addDays(-1)) {
-        return QStringLiteral("昨天 ") + time;
-    }
-    if (day.year() == today.year()) {
-        return QStringLiteral("%1月%2日 %3").arg(day.month()).arg(day.day()).arg(time);
-    }
-    return QStringLiteral("%1年%2月%3日").arg(day.year()).arg(day.month()).arg(day.day());
-}
 
 HistoryPanel::HistoryPanel(QWidget* parent) : QFrame(parent) {
     setObjectName(QStringLiteral("historyPanel"));
@@ -238,7 +75,7 @@ HistoryPanel::HistoryPanel(QWidget* parent) : QFrame(parent) {
     list_ = new QListView(this);
     list_->setObjectName(QStringLiteral("historyList"));
     list_->setModel(model_);
-    list_->setItemDelegate(new EntryDelegate(list_));
+    list_->setItemDelegate(new HistoryRowDelegate(list_));
     list_->setEditTriggers(QAbstractItemView::NoEditTriggers);
     list_->setSelectionMode(QAbstractItemView::SingleSelection);
     list_->setUniformItemSizes(true);
@@ -365,7 +202,7 @@ void HistoryPanel::showRows(Tab tab, const std::vector<HistoryRow>& rows, std::s
     filling_ = true;
     const QDateTime now = QDateTime::currentDateTime();
     for (std::size_t row = shown_.size(); row < rows.size(); ++row) {
-        model_->appendRow(entryItem(rows[row], now));
+        model_->appendRow(historyItem(rows[row], now));
     }
     shown_ = rows;
     shownTab_ = tab;
@@ -400,7 +237,7 @@ void HistoryPanel::setThumbnail(std::int64_t id, const QImage& image) {
     }
     // Setting the data repaints that row alone.
     item->setData(image.scaled(thumbnailSize(), Qt::KeepAspectRatio, Qt::SmoothTransformation),
-                  kThumbnailRole);
+                  kHistoryThumbnailRole);
 }
 
 int HistoryPanel::selectedRow() const {
@@ -452,7 +289,7 @@ void HistoryPanel::wantVisibleThumbnails() {
             break;
         }
         const std::int64_t id = shown_[static_cast<std::size_t>(row)].id;
-        if (index.data(kThumbnailRole).isNull() && thumbnailsAsked_.insert(id).second) {
+        if (index.data(kHistoryThumbnailRole).isNull() && thumbnailsAsked_.insert(id).second) {
             ids.push_back(id);
         }
     }

@@ -14,7 +14,6 @@
 
 #include "text/text.h"
 
-class QDateTime;
 class QKeyEvent;
 class QLabel;
 class QLineEdit;
@@ -34,10 +33,6 @@ struct HistoryRow {
     std::int64_t uses = 1; // how often it was recorded (history)
     bool operator==(const HistoryRow&) const = default;
 };
-
-// When an entry was last used, as its row says it: "今天 14:32", "昨天 14:32",
-// "12月3日 14:32" this year, "2025年12月3日" before; in local time.
-QString whenLabel(std::int64_t when, const QDateTime& now);
 
 class HistoryPanel : public QFrame {
     Q_OBJECT

@@ -20,6 +20,7 @@
 
 #include "support/gbk_literal.h"
 #include "ui/main/history_panel.h"
+#include "ui/main/history_rows.h"
 
 namespace dedidore::test {
 namespace {
