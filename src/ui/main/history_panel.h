@@ -9,6 +9,7 @@
 #include <QFrame>
 #include <QImage>
 #include <cstdint>
+#include <unordered_set>
 #include <vector>
 
 #include "text/text.h"
@@ -19,6 +20,7 @@ class QLineEdit;
 class QListView;
 class QStandardItemModel;
 class QTabBar;
+class QToolButton;
 
 namespace dedidore {
 
@@ -102,21 +104,33 @@ protected:
 private:
     bool handleKey(QKeyEvent* key);
     void moveSelection(int step);
+    int rowsInAPage() const;
     void showMenu(const QPoint& pos);
+    void showFileMenu(const QPoint& globalPos);
+    void switchTab();
+    void clearRows();
+    void updateNote();
     void wantMoreRowsAtTheEnd();
     void wantVisibleThumbnails();
 
     QTabBar* tabs_;
+    QToolButton* menuButton_;
     QLineEdit* filterBox_;
     QListView* list_;
     QStandardItemModel* model_;
     QLabel* note_;
+    QString noteText_;
     QWidget* focusBefore_ = nullptr;
     Tab shownTab_ = Tab::History;
     std::vector<HistoryRow> shown_;
     std::size_t total_ = 0;
-    bool filling_ = false;
-    bool rowsAwaited_ = false;
+    bool filling_ = false;     // showing rows moves the view: not the user's scrolling
+    bool rowsAwaited_ = false; // moreRowsWanted said, its answer not yet shown
+    // The rows shown answer the filter and tab still in the boxes: a new list
+    // is that list after a change (an entry removed or brought back), and
+    // the selection keeps its place.
+    bool sameQuery_ = false;
+    std::unordered_set<std::int64_t> thumbnailsAsked_; // for the list shown
 };
 
 } // namespace dedidore
