@@ -19,6 +19,13 @@ public:
     std::optional<UnknownTagsAnswer> chooseUnknownTags(const UnknownTagsQuestion&) override {
         return std::nullopt;
     }
+    std::optional<FavouriteAnswer> askFavourite(const FavouriteQuestion&) override {
+        return std::nullopt;
+    }
+    Text chooseFileToOpen(std::string_view, std::string_view) override { return {}; }
+    Text chooseFileToSave(std::string_view, std::string_view, std::string_view) override {
+        return {};
+    }
 };
 
 } // namespace dedidore::bench

@@ -150,6 +150,24 @@ void HistoryPanel::closePanel() {
         focusBefore_->setFocus(Qt::OtherFocusReason);
     }
     focusBefore_ = nullptr;
+    emit closed();
+}
+
+void HistoryPanel::selectRow(int row) {
+    const int rows = model_->rowCount();
+    if (rows > 0) {
+        list_->setCurrentIndex(model_->index(std::clamp(row, 0, rows - 1), 0));
+    }
+}
+
+void HistoryPanel::selectEntry(std::int64_t id) {
+    for (std::size_t row = 0; row < shown_.size(); ++row) {
+        if (shown_[row].id == id) {
+            list_->setCurrentIndex(model_->index(static_cast<int>(row), 0));
+            list_->scrollTo(list_->currentIndex());
+            return;
+        }
+    }
 }
 
 HistoryPanel::Tab HistoryPanel::tab() const {

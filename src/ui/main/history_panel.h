@@ -67,12 +67,18 @@ public:
     // The selected entry's row, -1 for none; its entry.
     int selectedRow() const;
     const std::vector<HistoryRow>& rows() const { return shown_; }
+    // Selects the row (clamped to the rows shown), or the entry with id
+    // when it is shown; nothing else changes.
+    void selectRow(int row);
+    void selectEntry(std::int64_t id);
 
     // A one-line note under the list (a read-only store, what an import
     // did); empty clears it.
     void showNote(const QString& note);
 
 signals:
+    // The panel was closed (Esc, a press outside, closePanel).
+    void closed();
     void tabChanged();
     void filterChanged();
     // Enter, a double-click or the menu's 放入tag集.

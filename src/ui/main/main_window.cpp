@@ -13,6 +13,8 @@
 #include "ui/entry/new_database_window.h"
 #include "ui/main/catalog_proposals.h"
 #include "ui/main/full_screen_viewer.h"
+#include "ui/main/history_panel.h"
+#include "ui/main/history_thumbnails.h"
 #include "ui/main/search_panel.h"
 #include "ui/main/tag_set_editor.h"
 #include "ui/picture/picture_box.h"
@@ -30,7 +32,7 @@ MainWindow::MainWindow(Text runDirectory, Dialogs& dialogs, QWidget* parent)
                           Qt::MSWindowsFixedSizeDialogHint),
       runDirectory_(std::move(runDirectory)), dialogs_(dialogs),
       browsing_(runDirectory_, [this](const Text& folder) { return embeddedPrompts(folder); }),
-      editor_(runDirectory_) {
+      editor_(runDirectory_), thumbnails_(std::make_unique<HistoryThumbnails>()) {
     setObjectName(QStringLiteral("MainWindow"));
     setWindowTitle(QStringLiteral("Dedidore助手"));
     setFixedSize(kClientWidth, kClientHeight);
@@ -47,7 +49,8 @@ MainWindow::~MainWindow() {
     tagSetEditor_->setProposalSource(nullptr);
     // Both are asked first, so closing waits for the slower of the two stops
     // only; each is waited for as it is destroyed.
-    for (BackgroundWorkBase* work : {indexWork_.get(), pictureIndexWork_.get()}) {
+    for (BackgroundWorkBase* work :
+         {indexWork_.get(), pictureIndexWork_.get(), thumbnailWork_.get()}) {
         if (work != nullptr) {
             work->requestStop();
         }
@@ -70,6 +73,20 @@ void MainWindow::connectEvents() {
     connect(searchPanel_, &SearchPanel::goToRequested, this,
             [this](int row) { goToSearchResult(row); });
     connect(searchPanel_, &SearchPanel::moreRowsWanted, this, [this] { showMoreSearchResults(); });
+
+    // Ctrl+H the history, Ctrl+B the favourites, Ctrl+D keeps the tag set
+    // as a favourite, whichever control has the focus.
+    const auto windowKey = [this](const QKeySequence& keys, const std::function<void()>& act) {
+        auto* shortcut = new QShortcut(keys, this);
+        shortcut->setContext(Qt::WindowShortcut);
+        connect(shortcut, &QShortcut::activated, this, act);
+    };
+    windowKey(QKeySequence(Qt::CTRL | Qt::Key_H),
+              [this] { openHistory(HistoryPanel::Tab::History); });
+    windowKey(QKeySequence(Qt::CTRL | Qt::Key_B),
+              [this] { openHistory(HistoryPanel::Tab::Favourites); });
+    windowKey(QKeySequence(Qt::CTRL | Qt::Key_D), [this] { addTagSetToFavourites(); });
+    connectHistoryPanel();
 
     // Picks are the user's: `activated` and the lists' picked() come from
     // the user only; procedures set selections without either.

@@ -10,17 +10,21 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <optional>
 #include <vector>
 
+#include "history/history_store.h"
 #include "search/tag_dictionaries.h"
 #include "store/browsing.h"
 #include "store/image_listing.h"
 #include "store/library_edits.h"
 #include "text/files.h"
 #include "text/text.h"
+#include "ui/main/history_panel.h"
 #include "ui/widgets/held_text.h"
 
 class QComboBox;
+class QCloseEvent;
 class QFileSystemWatcher;
 class QGroupBox;
 class QLabel;
@@ -32,6 +36,7 @@ class QPushButton;
 namespace dedidore {
 
 class BackgroundWorkBase;
+struct HistoryThumbnails;
 class Dialogs;
 class ListBox;
 class PictureBox;
@@ -40,6 +45,7 @@ class TagCatalog;
 class TagIndex;
 class TagProposalSource;
 class TagSetEditor;
+struct FavouriteAnswer;
 struct GenerationParameters;
 struct SearchHit;
 
@@ -108,6 +114,12 @@ public:
     // The tag set's 把未收录的tag加入数据库…
     void addUnknownTags();
 
+    // The history and favourites (Ctrl+H, Ctrl+B, Ctrl+D).
+    void openHistory(HistoryPanel::Tab tab);
+    void addTagSetToFavourites();
+    // The history and favourites' file, opened at the first call.
+    HistoryStore* historyStore();
+
     // The entry windows.
     void addCategories();
     void addTags();
@@ -128,9 +140,30 @@ public:
 protected:
     void paintEvent(QPaintEvent* event) override;
     void changeEvent(QEvent* event) override;
+    void closeEvent(QCloseEvent* event) override;
 
 private:
     void buildLayout();
+    void connectHistoryPanel();
+    // Keeps a tag set about to be copied, emptied or replaced (not a blank one).
+    void recordInHistory(std::string_view text);
+    void showHistoryRows();
+    void showMoreHistoryRows();
+    TextArray historyAlternatives(std::string_view query) const;
+    const HistoryRow* historyRow(int row) const;
+    void putHistoryEntry(int row);
+    void copyHistoryEntry(int row);
+    void removeHistoryEntry(int row);
+    void restoreHistoryEntry();
+    std::optional<FavouriteAnswer> askFavourite(const Text& title, const Text& name,
+                                                const Text& group, bool groupFirst);
+    void addFavourite(std::string_view text);
+    void renameFavourite(int row);
+    void moveFavourite(int row);
+    void exportFavourites();
+    void importFavourites();
+    void historyPanelClosed();
+    void makeThumbnails(const std::vector<std::int64_t>& ids);
     void connectEvents();
     // Redraws what a browsing procedure changed.
     void showChange(const BrowsingChange& change);
@@ -203,6 +236,12 @@ private:
     std::map<Text, std::shared_ptr<const EmbeddedPrompts>> embeddedPrompts_;
     // What the picture shown carries; shared with an open menu's actions.
     std::shared_ptr<const GenerationParameters> shownParameters_;
+    std::unique_ptr<HistoryStore> history_;    // opened when first needed
+    std::vector<HistoryEntry> removedHistory_; // while the panel is open, for Ctrl+Z
+    std::size_t historyPages_ = 1;
+    Text lastFavouriteGroup_; // proposed for the next favourite
+    std::unique_ptr<HistoryThumbnails> thumbnails_;
+    std::unique_ptr<BackgroundWorkBase> thumbnailWork_;
     HeldText promptText_;
     HeldText remarkText_;
 
@@ -238,6 +277,7 @@ private:
     QPushButton* clearButton_ = nullptr;         // 按钮4
     QPushButton* copyTagSetButton_ = nullptr;    // 按钮3
     SearchPanel* searchPanel_ = nullptr;
+    HistoryPanel* historyPanel_ = nullptr;
 };
 
 } // namespace dedidore

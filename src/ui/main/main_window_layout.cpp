@@ -6,6 +6,7 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 
+#include "ui/main/history_panel.h"
 #include "ui/main/main_window.h"
 #include "ui/main/search_panel.h"
 #include "ui/main/tag_set_editor.h"
@@ -100,6 +101,9 @@ void MainWindow::buildLayout() {
     // The search panel lies over the category and tag lists while it is open.
     searchPanel_ = new SearchPanel(this);
     searchPanel_->setGeometry(0, 24, 256, 456);
+    // So does the history panel, in the same place.
+    historyPanel_ = new HistoryPanel(this);
+    historyPanel_->setGeometry(0, 24, 256, 456);
     const QString findHint =
         QStringLiteral("按 Ctrl+F 搜索所有数据库的tag（英文、中文、拼音、备注）");
     tagList_->setToolTip(findHint);

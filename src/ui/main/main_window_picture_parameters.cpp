@@ -53,6 +53,7 @@ void MainWindow::showPictureMenu(const QPoint& globalPos) {
     add(QStringLiteral("用图中提示词替换tag集"), hasPrompt, [this, parameters] {
         if (dialogs_.messageBox(fromQt(QStringLiteral("是否替换原有tag集？")),
                                 MessageStyle::OkCancel) == kAnswerOk) {
+            recordInHistory(tagSet());
             setTagSet(parameters->prompt);
         }
     });

@@ -43,6 +43,7 @@ void MainWindow::copyPrompt() {
 void MainWindow::replaceTagSet() {
     if (dialogs_.messageBox(fromQt(QStringLiteral("是否替换原有tag集？")),
                             MessageStyle::OkCancel) == kAnswerOk) {
+        recordInHistory(tagSet());
         setTagSet(prompt());
     }
 }

@@ -7,6 +7,7 @@
 
 #include "search/tag_catalog.h"
 #include "store/danbooru_name.h"
+#include "ui/main/history_panel.h"
 #include "ui/main/main_window.h"
 #include "ui/main/search_panel.h"
 #include "ui/main/tag_set_editor.h"
@@ -23,6 +24,7 @@ constexpr std::size_t kResultsPage = 200;
 } // namespace
 
 void MainWindow::openSearch() {
+    historyPanel_->closePanel();
     searchPanel_->openPanel();
     // Databases changed on disk since the last opening are read again; the
     // files that did not change are not.

@@ -13,6 +13,8 @@ void MainWindow::connectTagSetEditor() {
     connect(tagSetEditor_, &TagSetEditor::clicked, this, [this] { listImagesForTagSet(); });
     connect(tagSetEditor_, &TagSetEditor::addUnknownTagsRequested, this,
             [this] { addUnknownTags(); });
+    connect(tagSetEditor_, &TagSetEditor::addToFavouritesRequested, this,
+            [this] { addTagSetToFavourites(); });
     // The history keys work where the tag set is built: in the box and in
     // the tag list the double-clicks come from.
     tagSetEditor_->takeHistoryKeysFrom(tagList_);
@@ -24,11 +26,13 @@ void MainWindow::compose() {
 
 void MainWindow::copyTagSet() {
     tagSetEditor_->copy();
+    recordInHistory(tagSet());
 }
 
 void MainWindow::clearTagSet() {
     if (dialogs_.messageBox(fromQt(QStringLiteral("你确定要清空吗？")), MessageStyle::OkCancel) ==
         kAnswerOk) {
+        recordInHistory(tagSet());
         tagSetEditor_->clear();
     }
 }

@@ -549,6 +549,8 @@ void TagSetEditor::showMenu(const QPoint& pos) {
     menu->addSeparator();
     connect(menu->addAction(QStringLiteral("把未收录的tag加入数据库…")), &QAction::triggered, this,
             [this] { emit addUnknownTagsRequested(); });
+    connect(menu->addAction(QStringLiteral("加入收藏…\tCtrl+D")), &QAction::triggered, this,
+            [this] { emit addToFavouritesRequested(); });
     menu->popup(box_->viewport()->mapToGlobal(pos));
 }
 

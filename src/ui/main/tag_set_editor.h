@@ -85,6 +85,8 @@ signals:
     void clicked();
     // The menu's 把未收录的tag加入数据库…: the window knows the databases.
     void addUnknownTagsRequested();
+    // The menu's 加入收藏… (Ctrl+D is the window's).
+    void addToFavouritesRequested();
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;

@@ -40,6 +40,22 @@ struct UnknownTagsAnswer {
     std::vector<UnknownTag> tags; // the ones left checked, in the question's order
 };
 
+// A favourite to keep or to file anew: its name and group as proposed in the
+// question (GBK), as confirmed in the answer; the groups already in use are
+// offered, and any other can be typed. An empty group is no group.
+struct FavouriteQuestion {
+    Text title;
+    Text name;
+    Text group;
+    TextArray groups;
+    bool groupFirst = false; // the focus starts in the group, not the name
+};
+
+struct FavouriteAnswer {
+    Text name;
+    Text group;
+};
+
 enum class MessageStyle { Ok = 0, OkCancel = 1 };
 
 // Answers of messageBox.
@@ -70,6 +86,16 @@ public:
     // given bytes.
     virtual std::optional<UnknownTagsAnswer>
     chooseUnknownTags(const UnknownTagsQuestion& question) = 0;
+
+    // A modal form with the favourite's name and its group; nullopt when
+    // cancelled. A name or group left as given hands back the given bytes.
+    virtual std::optional<FavouriteAnswer> askFavourite(const FavouriteQuestion& question) = 0;
+
+    // The platform's file choosers; filter is Qt's ("JSON 文件 (*.json)").
+    // The chosen file's full path (GBK), or the empty text when cancelled.
+    virtual Text chooseFileToOpen(std::string_view title, std::string_view filter) = 0;
+    virtual Text chooseFileToSave(std::string_view title, std::string_view filter,
+                                  std::string_view proposedName) = 0;
 };
 
 // The real dialogs.
@@ -81,6 +107,10 @@ public:
                                       const std::vector<TextField>& fields) override;
     std::optional<UnknownTagsAnswer>
     chooseUnknownTags(const UnknownTagsQuestion& question) override;
+    std::optional<FavouriteAnswer> askFavourite(const FavouriteQuestion& question) override;
+    Text chooseFileToOpen(std::string_view title, std::string_view filter) override;
+    Text chooseFileToSave(std::string_view title, std::string_view filter,
+                          std::string_view proposedName) override;
 };
 
 } // namespace dedidore

@@ -60,4 +60,29 @@ ScriptedDialogs::chooseUnknownTags(const UnknownTagsQuestion& question) {
     return next(question);
 }
 
+std::optional<FavouriteAnswer> ScriptedDialogs::askFavourite(const FavouriteQuestion& question) {
+    favouriteQuestions.push_back(question);
+    if (favouriteAnswers.empty()) {
+        return FavouriteAnswer{question.name, question.group};
+    }
+    auto next = std::move(favouriteAnswers.front());
+    favouriteAnswers.pop_front();
+    return next;
+}
+
+Text ScriptedDialogs::chooseFileToOpen(std::string_view title, std::string_view filter) {
+    return chooseFileToSave(title, filter, {});
+}
+
+Text ScriptedDialogs::chooseFileToSave(std::string_view title, std::string_view filter,
+                                       std::string_view proposedName) {
+    fileQuestions.push_back({std::string(title), std::string(filter), std::string(proposedName)});
+    if (files.empty()) {
+        return {};
+    }
+    std::string next = std::move(files.front());
+    files.pop_front();
+    return next;
+}
+
 } // namespace dedidore::test

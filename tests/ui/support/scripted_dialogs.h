@@ -26,6 +26,11 @@ public:
     std::optional<UnknownTagsAnswer>
     chooseUnknownTags(const UnknownTagsQuestion& question) override;
 
+    std::optional<FavouriteAnswer> askFavourite(const FavouriteQuestion& question) override;
+    Text chooseFileToOpen(std::string_view title, std::string_view filter) override;
+    Text chooseFileToSave(std::string_view title, std::string_view filter,
+                          std::string_view proposedName) override;
+
     void answer(int answer) { answers.push_back(answer); }
     void chooseNext(std::string folder) { folders.push_back(std::move(folder)); }
     // The texts the next form is confirmed with (GBK); nullopt cancels it.
@@ -58,6 +63,25 @@ public:
     }
     std::vector<UnknownTagsQuestion> unknownTagsQuestions;
     std::deque<UnknownTagsScript> unknownTagsAnswers;
+
+    // The answers to askFavourite; nullopt cancels. With none queued, the
+    // question is confirmed as it was given.
+    void keepFavouriteNext(std::optional<FavouriteAnswer> answer) {
+        favouriteAnswers.push_back(std::move(answer));
+    }
+    std::vector<FavouriteQuestion> favouriteQuestions;
+    std::deque<std::optional<FavouriteAnswer>> favouriteAnswers;
+
+    // The files the next choosers hand back (GBK paths); with none queued a
+    // chooser is cancelled. Both kinds take from the same queue.
+    void chooseFileNext(std::string path) { files.push_back(std::move(path)); }
+    struct FileQuestion {
+        std::string title;
+        std::string filter;
+        std::string proposedName; // empty for an open
+    };
+    std::vector<FileQuestion> fileQuestions;
+    std::deque<std::string> files;
 };
 
 } // namespace dedidore::test
