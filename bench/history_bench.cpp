@@ -6,6 +6,9 @@
 // The tag sets are made of the real Danbooru tags when ../shared/dictionaries
 // holds them (the most used more often, some written by their Chinese name),
 // else of made-up words.
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <algorithm>
 #include <benchmark/benchmark.h>
 #include <chrono>
@@ -216,6 +219,11 @@ void filterOurs(benchmark::State& state) {
     state.counters["p95_ms"] = percentile95(keystroke);
     state.counters["max_ms"] = *std::max_element(keystroke.begin(), keystroke.end());
     state.counters["keystrokes"] = static_cast<double>(data.keystrokes.size());
+    std::size_t bytes = 0;
+    for (const std::string& text : data.newestFirst) {
+        bytes += text.size();
+    }
+    state.counters["texts_mb"] = static_cast<double>(bytes) / 1e6;
 }
 
 char fold(char c) {
@@ -286,6 +294,20 @@ void recordHistory(benchmark::State& state) {
     state.counters["again_mean_ms"] = mean(again);
     state.counters["again_p95_ms"] = percentile95(again);
     state.counters["entries"] = static_cast<double>(store->historyCount());
+    // What the disk gives: one small write flushed, of which a transaction
+    // with a rollback journal makes about three.
+    std::vector<double> flushes;
+    const std::string probe = *fileSystemName(runDirectory + "/flush.bin");
+    const std::string block(4096, 'x');
+    for (int i = 0; i < 50; ++i) {
+        const auto start = std::chrono::steady_clock::now();
+        const int file = ::open(probe.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        benchmark::DoNotOptimize(::write(file, block.data(), block.size()));
+        ::fsync(file);
+        ::close(file);
+        flushes.push_back(msSince(start));
+    }
+    state.counters["flush_mean_ms"] = mean(flushes);
 }
 
 const bool registered = [] {
