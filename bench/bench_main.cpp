@@ -81,6 +81,10 @@ const std::vector<Pair>& pairs() {
          "tag-set proposals, best 10 over 140 782 dictionary tags and 100 000 database items, "
          "vs. a bare case-insensitive prefix scan of the same names",
          2.0},
+        {"filterHistory",
+         "history filter, 100 000 entries, each keystroke of 5 queries, vs. a bare "
+         "case-insensitive substring scan for the newest 200",
+         2.0},
         {"renameCategory", "rename a category, 2 MB database, vs. one atomic write", 2.0},
         {"moveTag", "move a tag, 2 MB database, vs. one atomic write", 2.0},
         {"mergeDatabase",
