@@ -241,6 +241,27 @@ std::optional<Text> keepAside(const Text& path) {
 }
 
 // A write transaction, rolled back unless committed.
+// The reads between its making and its end see one state of the file, and
+// take the file's lock once, not once for each statement.
+class ReadTransaction {
+public:
+    explicit ReadTransaction(sqlite3* db) : db_(db) {
+        open_ = db_ != nullptr && sqlite3_get_autocommit(db_) != 0 &&
+                sqlite3_exec(db_, "BEGIN", nullptr, nullptr, nullptr) == SQLITE_OK;
+    }
+    ~ReadTransaction() {
+        if (open_) {
+            sqlite3_exec(db_, "COMMIT", nullptr, nullptr, nullptr);
+        }
+    }
+    ReadTransaction(const ReadTransaction&) = delete;
+    ReadTransaction& operator=(const ReadTransaction&) = delete;
+
+private:
+    sqlite3* db_;
+    bool open_ = false;
+};
+
 class Transaction {
 public:
     explicit Transaction(sqlite3* db) : db_(db) {
@@ -369,7 +390,8 @@ struct HistoryStore::Database {
         }
         filter.clear();
         filterLoaded = false;
-        Query all(db(), "SELECT id, seq, folded FROM history");
+        // By place, so the filter keeps them in the order it scans them.
+        Query all(db(), "SELECT id, seq, folded FROM history ORDER BY seq");
         while (all.step()) {
             filter.put(all.integer(0), all.integer(1), all.text(2));
         }
@@ -606,6 +628,7 @@ HistoryStore::HistoryMatches HistoryStore::findHistory(std::string_view query,
         }
     }
     Database& d = *database_;
+    const ReadTransaction reading(d.db());
     int result = SQLITE_OK;
     HistoryFilter::Found found;
     try {
@@ -634,6 +657,7 @@ HistoryStore::HistoryMatches HistoryStore::findHistory(std::string_view query,
         select.reset();
     }
     matches.total = found.total;
+    matches.complete = found.complete;
     return matches;
 }
 

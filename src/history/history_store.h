@@ -105,7 +105,11 @@ public:
     std::vector<HistoryEntry> filterHistory(std::string_view query, std::size_t limit) const;
     struct HistoryMatches {
         std::vector<HistoryEntry> entries; // up to the limit, newest first
-        std::size_t total = 0;             // every entry found
+        // Every entry found when complete; otherwise the search stopped at
+        // the first entry past the limit (so total is one more than listed)
+        // and more may match.
+        std::size_t total = 0;
+        bool complete = true;
     };
     // As filterHistory, and an entry holding any of the alternatives (such
     // as the English names of a Chinese word) is found as well.

@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include "history/history_filter.h"
 #include "history/history_messages.h"
 #include "support/gbk_literal.h"
 #include "support/temp_folder.h"
@@ -190,7 +191,10 @@ TEST(HistoryStore, AlternativesFindMoreEntriesEachOnceAndAreCounted) {
     store->record("short hair", 400);
     const auto matches = store->findHistory(gbk(u8"长发"), {"long hair", "", "LONG HAIR"}, 2);
     EXPECT_EQ(textsOf(matches.entries), (TextArray{"very long hair, long_hair", gbk(u8"长发")}));
-    EXPECT_EQ(matches.total, 3u);
+    EXPECT_FALSE(matches.complete); // the newest two are listed, more are there
+    const auto all = store->findHistory(gbk(u8"长发"), {"long hair"}, 10);
+    EXPECT_EQ(all.total, 3u);
+    EXPECT_TRUE(all.complete);
     EXPECT_EQ(store->findHistory(" ", {"x"}, 1).total, 4u); // blank: every entry counts
 
     store->addFavourite(gbk(u8"长发少女"), "", "1girl", 100);
@@ -435,6 +439,31 @@ TEST(HistoryStore, AForeignDatabaseOrAMissingFolderRecordsNothing) {
     auto nowhere = HistoryStore::open(dir.file("missing"), kQuick);
     EXPECT_EQ(nowhere->status().access, Access::Unavailable);
     EXPECT_FALSE(nowhere->record("x", 1));
+}
+
+
+TEST(HistoryFilter, ListsNewestFirstWhateverOrderTheEntriesCameIn) {
+    HistoryFilter filter;
+    filter.put(1, 10, "red hair");
+    filter.put(2, 30, "blue hair");
+    filter.put(3, 20, "long hair"); // out of order, as a restored entry comes
+    filter.put(4, 40, "cat");
+    EXPECT_EQ(filter.find("hair", 10), (std::vector<std::int64_t>{2, 3, 1}));
+    filter.setPlace(1, 50); // recorded again: now the newest
+    EXPECT_EQ(filter.find("hair", 10), (std::vector<std::int64_t>{1, 2, 3}));
+    filter.put(2, 60, "blue hair, smile"); // its text put anew
+    filter.remove(3);
+    EXPECT_EQ(filter.find("hair", 10), (std::vector<std::int64_t>{2, 1}));
+    const HistoryFilter::Found two = filter.findAny({"cat", "hair"}, 2);
+    EXPECT_EQ(two.ids, (std::vector<std::int64_t>{2, 1}));
+    EXPECT_FALSE(two.complete);
+    const HistoryFilter::Found all = filter.findAny({"cat", "hair", "smile"}, 10);
+    EXPECT_EQ(all.ids, (std::vector<std::int64_t>{2, 1, 4})); // each once
+    EXPECT_TRUE(all.complete);
+    EXPECT_EQ(all.total, 3u);
+    // A GBK trail byte that looks like "a" is no match: 臁 is 0xEB 0x61.
+    filter.put(5, 70, "\xEB\x61");
+    EXPECT_EQ(filter.find("a", 10), (std::vector<std::int64_t>{2, 1, 4}));
 }
 
 } // namespace
