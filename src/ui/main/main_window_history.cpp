@@ -150,10 +150,12 @@ void MainWindow::showHistoryRows() {
     const std::size_t limit = historyPages_ * kHistoryPage;
     std::vector<HistoryRow> rows;
     std::size_t total = 0;
+    bool complete = true;
     const HistoryPanel::Tab tab = historyPanel_->tab();
     if (tab == HistoryPanel::Tab::History) {
         HistoryStore::HistoryMatches found = store->findHistory(query, alternatives, limit);
         total = found.total;
+        complete = found.complete;
         for (HistoryEntry& entry : found.entries) {
             rows.push_back({.id = entry.id,
                             .text = std::move(entry.text),
@@ -175,6 +177,12 @@ void MainWindow::showHistoryRows() {
     historyPanel_->showRows(tab, rows, total);
     if (!store->writable()) {
         historyPanel_->showNote(toQt(store->status().message()));
+    } else if (!complete) {
+        // The search stopped past the page: how many more is not known.
+        historyPanel_->showNote(
+            QStringLiteral("显示最近的 %1 条，向下滚动显示更多").arg(rows.size()));
+    } else {
+        historyPanel_->showNote({});
     }
 }
 
@@ -438,7 +446,11 @@ void MainWindow::makeThumbnails(const std::vector<std::int64_t>& ids) {
                 if (thumbnails_->made.size() >= kThumbnailsKept) {
                     thumbnails_->made.clear();
                 }
-                thumbnails_->made[made.text] = made.image;
+                // A picture not found now may be found once the pictures'
+                // prompts are indexed: only what was found is kept.
+                if (!made.image.isNull()) {
+                    thumbnails_->made[made.text] = made.image;
+                }
                 if (!made.image.isNull() && historyPanel_->tab() == made.tab) {
                     historyPanel_->setThumbnail(made.id, made.image);
                 }
