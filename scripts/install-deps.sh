@@ -6,7 +6,7 @@ set -euo pipefail
 packages=(
   build-essential cmake pkg-config ninja-build
   qt6-base-dev qt6-base-dev-tools qt6-translations-l10n qt6-l10n-tools
-  libpng-dev libjpeg-dev libwebp-dev zlib1g-dev nlohmann-json3-dev libsqlite3-dev
+  libpng-dev libjpeg-dev libwebp-dev zlib1g-dev nlohmann-json3-dev libsqlite3-dev libyaml-cpp-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   fonts-noto-cjk
   xvfb xauth imagemagick libxcb1-dev

@@ -601,6 +601,31 @@ std::vector<HistoryEntry> HistoryStore::history(std::size_t offset, std::size_t 
     return entries;
 }
 
+bool HistoryStore::prepareFilter() const {
+    Database& d = *database_;
+    const ReadTransaction reading(d.db());
+    int result = SQLITE_OK;
+    try {
+        result = d.loadFilter();
+    } catch (const std::exception&) {
+        d.filter.clear(); // no memory for the texts
+        d.filterLoaded = false;
+        return false;
+    }
+    noteFailure(result);
+    return result == SQLITE_OK;
+}
+
+bool HistoryStore::filterPrepared() const {
+    const Database& d = *database_;
+    if (!d.filterLoaded || d.filter.wasteful()) {
+        return false;
+    }
+    std::int64_t version = 0;
+    return queryInt(d.db(), "PRAGMA data_version", version) == SQLITE_OK &&
+           version == d.filterVersion;
+}
+
 std::vector<HistoryEntry> HistoryStore::filterHistory(std::string_view query,
                                                       std::size_t limit) const {
     return findHistory(query, {}, limit).entries;

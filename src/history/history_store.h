@@ -103,6 +103,13 @@ public:
     // The first call reads every folded text into memory (and again after
     // another program changed the file); the others scan them there.
     std::vector<HistoryEntry> filterHistory(std::string_view query, std::size_t limit) const;
+    // The texts the filter scans, read when they are not in memory yet or
+    // another program changed the file since: what the first filter of a
+    // long history waits for, to be done ahead on a thread of its own.
+    // False when they could not be read.
+    bool prepareFilter() const;
+    // Whether the next filter finds them ready.
+    bool filterPrepared() const;
     struct HistoryMatches {
         std::vector<HistoryEntry> entries; // up to the limit, newest first
         // Every entry found when complete; otherwise the search stopped at

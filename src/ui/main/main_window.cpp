@@ -49,8 +49,8 @@ MainWindow::~MainWindow() {
     tagSetEditor_->setProposalSource(nullptr);
     // Both are asked first, so closing waits for the slower of the two stops
     // only; each is waited for as it is destroyed.
-    for (BackgroundWorkBase* work :
-         {indexWork_.get(), pictureIndexWork_.get(), thumbnailWork_.get()}) {
+    for (BackgroundWorkBase* work : {indexWork_.get(), pictureIndexWork_.get(),
+                                     thumbnailWork_.get(), historyFilterWork_.get()}) {
         if (work != nullptr) {
             work->requestStop();
         }

@@ -118,7 +118,9 @@ public:
     void openHistory(HistoryPanel::Tab tab);
     void addTagSetToFavourites();
     // The history and favourites' file, opened at the first call.
-    HistoryStore* historyStore();
+    // Shared, so a caller keeps the store it began with while a dialog runs and
+    // the prepared one takes its place.
+    std::shared_ptr<HistoryStore> historyStore();
 
     // The entry windows.
     void addCategories();
@@ -164,6 +166,7 @@ private:
     void importFavourites();
     void historyPanelClosed();
     void makeThumbnails(const std::vector<std::int64_t>& ids);
+    void prepareHistoryFilter();
     void connectEvents();
     // Redraws what a browsing procedure changed.
     void showChange(const BrowsingChange& change);
@@ -236,12 +239,14 @@ private:
     std::map<Text, std::shared_ptr<const EmbeddedPrompts>> embeddedPrompts_;
     // What the picture shown carries; shared with an open menu's actions.
     std::shared_ptr<const GenerationParameters> shownParameters_;
-    std::unique_ptr<HistoryStore> history_;    // opened when first needed
+    std::shared_ptr<HistoryStore> history_;    // opened when first needed
     std::vector<HistoryEntry> removedHistory_; // while the panel is open, for Ctrl+Z
     std::size_t historyPages_ = 1;
     Text lastFavouriteGroup_; // proposed for the next favourite
     std::unique_ptr<HistoryThumbnails> thumbnails_;
     std::unique_ptr<BackgroundWorkBase> thumbnailWork_;
+    std::unique_ptr<BackgroundWorkBase> historyFilterWork_;
+    bool historyFilterReading_ = false; // until the store reading them hands it over
     HeldText promptText_;
     HeldText remarkText_;
 

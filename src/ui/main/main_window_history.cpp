@@ -77,7 +77,7 @@ void MainWindow::connectHistoryPanel() {
             [this](const std::vector<std::int64_t>& ids) { makeThumbnails(ids); });
 }
 
-HistoryStore* MainWindow::historyStore() {
+std::shared_ptr<HistoryStore> MainWindow::historyStore() {
     if (history_ == nullptr) {
         const BusyCursor busy;
         history_ = HistoryStore::open(runDirectory_);
@@ -86,7 +86,7 @@ HistoryStore* MainWindow::historyStore() {
             dialogs_.messageBox(said, MessageStyle::Ok);
         }
     }
-    return history_.get();
+    return history_;
 }
 
 void MainWindow::recordInHistory(std::string_view text) {
@@ -110,7 +110,47 @@ void MainWindow::openHistory(HistoryPanel::Tab tab) {
     historyStore();
     historyPanel_->openPanel(tab);
     historyPages_ = 1;
+    prepareHistoryFilter();
     showHistoryRows();
+}
+
+void MainWindow::prepareHistoryFilter() {
+    if (historyFilterWork_ != nullptr && historyFilterWork_->isRunning()) {
+        return;
+    }
+    if (historyStore()->filterPrepared()) {
+        return;
+    }
+    // A long history's texts take a while to read: a store of its own reads
+    // them on another thread and takes the place of the window's when it is
+    // done; the panel lists the newest meanwhile and filters after.
+    if (historyFilterWork_ == nullptr) {
+        using Work = BackgroundWork<std::shared_ptr<HistoryStore>>;
+        historyFilterWork_ = std::make_unique<Work>(
+            [this]() -> Work::Job {
+                return [run = runDirectory_](const std::function<bool()>&,
+                                             const Work::HandOver& handOver) {
+                    std::shared_ptr<HistoryStore> store = HistoryStore::open(run);
+                    if (store->status().access == HistoryStoreStatus::Access::Unavailable ||
+                        !store->prepareFilter()) {
+                        store.reset(); // the window's store reads them itself
+                    }
+                    handOver(std::move(store));
+                };
+            },
+            [this](std::shared_ptr<HistoryStore> prepared) {
+                historyFilterReading_ = false;
+                // Only a store as able as the one it replaces; one that could
+                // not be opened as well keeps the window's.
+                if (prepared != nullptr && history_ != nullptr &&
+                    prepared->status().access == history_->status().access) {
+                    history_ = std::move(prepared);
+                }
+                showHistoryRows();
+            });
+    }
+    historyFilterReading_ = true;
+    historyFilterWork_->start();
 }
 
 TextArray MainWindow::historyAlternatives(std::string_view query) const {
@@ -144,7 +184,7 @@ void MainWindow::showHistoryRows() {
     if (!historyPanel_->isVisible()) {
         return;
     }
-    HistoryStore* store = historyStore();
+    const std::shared_ptr<HistoryStore> store = historyStore();
     const Text query = fromQt(historyPanel_->filter());
     const TextArray alternatives = historyAlternatives(query);
     const std::size_t limit = historyPages_ * kHistoryPage;
@@ -152,6 +192,13 @@ void MainWindow::showHistoryRows() {
     std::size_t total = 0;
     bool complete = true;
     const HistoryPanel::Tab tab = historyPanel_->tab();
+    if (tab == HistoryPanel::Tab::History && historyFilterReading_ && !blank(query)) {
+        // Filtering now would read every text here: the store reading them
+        // on its own thread shows the rows when it is done.
+        historyPanel_->showRows(tab, {}, 0);
+        historyPanel_->showNote(QStringLiteral("正在读取历史记录…"));
+        return;
+    }
     if (tab == HistoryPanel::Tab::History) {
         HistoryStore::HistoryMatches found = store->findHistory(query, alternatives, limit);
         total = found.total;
@@ -224,7 +271,7 @@ void MainWindow::removeHistoryEntry(int row) {
     if (chosen == nullptr) {
         return;
     }
-    HistoryStore* store = historyStore();
+    const std::shared_ptr<HistoryStore> store = historyStore();
     if (historyPanel_->tab() == HistoryPanel::Tab::Favourites) {
         const QString question = QStringLiteral("确定要删除收藏“%1”吗？").arg(toQt(chosen->name));
         if (dialogs_.messageBox(message(question), MessageStyle::OkCancel) != kAnswerOk) {
@@ -265,7 +312,7 @@ void MainWindow::addFavourite(std::string_view text) {
     if (blank(text)) {
         return;
     }
-    HistoryStore* store = historyStore();
+    const std::shared_ptr<HistoryStore> store = historyStore();
     const std::optional<FavouriteAnswer> answer =
         askFavourite(message(QStringLiteral("加入收藏")), proposedFavouriteName(text),
                      lastFavouriteGroup_, false);
@@ -315,7 +362,7 @@ void MainWindow::moveFavourite(int row) {
     if (!answer) {
         return;
     }
-    HistoryStore* store = historyStore();
+    const std::shared_ptr<HistoryStore> store = historyStore();
     if (!blank(answer->name) && answer->name != favourite.name) {
         store->renameFavourite(favourite.id, answer->name);
     }
@@ -344,7 +391,7 @@ void MainWindow::importFavourites() {
     if (path.empty()) {
         return;
     }
-    HistoryStore* store = historyStore();
+    const std::shared_ptr<HistoryStore> store = historyStore();
     // A huge file is refused before it is read.
     const std::optional<FileStamp> stamp = fileStamp(path);
     FavouritesImportOutcome outcome;

@@ -187,6 +187,8 @@ TEST_F(HistoryWindowTest, TheFilterFindsTextsAndTheTagsOfAChineseName) {
     EXPECT_FALSE(control<QWidget>("searchPanel")->isVisible());
 
     QTest::keyClicks(filter(), QStringLiteral("LONG HAIR"));
+    // The texts are read on another thread the first time; the rows come after.
+    EXPECT_TRUE(QTest::qWaitFor([this] { return !shown().isEmpty(); }));
     EXPECT_EQ(shown(), (QStringList{"1girl, Long_Hair, smile"}));
     filter()->clear();
     filter()->insert(qs(u8"长发"));
