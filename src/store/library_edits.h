@@ -8,6 +8,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string_view>
 
 #include "store/library_backups.h"
@@ -16,6 +17,7 @@
 #include "store/library_messages.h"
 #include "store/library_outcomes.h"
 #include "store/name_check.h"
+#include "store/tag_collection.h"
 #include "text/text.h"
 
 namespace dedidore {
@@ -76,6 +78,22 @@ public:
     // a file of that name exists by the file system's own comparison. No
     // undo step: there is nothing in it to lose.
     EditOutcome createDatabase(std::string_view name);
+
+    // A file of another tool brought in (see store/tag_collection.h), one
+    // undo step each, written in one pass however many items it holds.
+    // importDatabase: a new database of that name (without ".ini"), named as
+    // createDatabase names it and refused as it refuses. importInto: appends
+    // the categories, tags and remarks db lacks, as mergeDatabase does;
+    // seen is the contentHash of db's file when the import was chosen, and a
+    // file that holds anything else by now is refused with ChangedSince, as
+    // the import was previewed against what it held then. Categories and
+    // items that cannot be list elements are passed over.
+    EditOutcome importDatabase(std::string_view name, const TagCollection& collection);
+    EditOutcome importInto(std::string_view db, const TagCollection& collection,
+                           std::optional<std::uint64_t> seen = std::nullopt);
+    // The contentHash of the database's file as it is now; none when it
+    // cannot be read.
+    std::optional<std::uint64_t> databaseHash(std::string_view db) const;
 
     // Stores the remark of item: one read and one atomic write of the file,
     // as it runs for every keystroke in the remark box. No undo step and no

@@ -66,7 +66,8 @@ constexpr char kDeleteDatabaseStep[] = "\xC9\xBE\xB3\xFD\xCA\xFD\xBE\xDD\xBF\xE2
 constexpr char kMergeDatabaseStep[] = "\xBA\xCF\xB2\xA2\xCA\xFD\xBE\xDD\xBF\xE2 "; // 合并数据库
 constexpr char kRemoveTagStep[] = "\xC9\xBE\xB3\xFDtag ";                          // 删除tag
 constexpr char kAddCategoriesStep[] = "\xCC\xED\xBC\xD3\xB7\xD6\xC0\xE0";          // 添加分类
-constexpr char kAddTagsStep[] = "\xCC\xED\xBC\xD3tag ";                            // 添加tag
+constexpr char kImportStep[] = "\xB5\xBC\xC8\xEB\xCA\xFD\xBE\xDD\xBF\xE2 "; // 导入数据库
+constexpr char kAddTagsStep[] = "\xCC\xED\xBC\xD3tag ";                     // 添加tag
 
 } // namespace
 
@@ -164,6 +165,9 @@ Text stepLabel(EditStep step, std::string_view subject) {
         break;
     case EditStep::AddTags:
         name = kAddTagsStep;
+        break;
+    case EditStep::ImportDatabase:
+        name = kImportStep;
         break;
     }
     return joinTexts(name, subject);

@@ -29,6 +29,7 @@ enum class EditStep {
     RemoveTag,
     AddCategories,
     AddTags,
+    ImportDatabase,
 };
 
 // The name of an undo step, e.g. "重命名分类 发型" for RenameCategory and
