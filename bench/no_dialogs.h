@@ -23,8 +23,12 @@ public:
         return std::nullopt;
     }
     Text chooseFileToOpen(std::string_view, std::string_view) override { return {}; }
-    Text chooseFileToSave(std::string_view, std::string_view, std::string_view) override {
+    Text chooseFileToSave(std::string_view, std::string_view, std::string_view,
+                          std::size_t*) override {
         return {};
+    }
+    std::optional<ImportAnswer> previewImport(const ImportQuestion&) override {
+        return std::nullopt;
     }
 };
 

@@ -38,6 +38,7 @@ MainWindow::MainWindow(Text runDirectory, Dialogs& dialogs, QWidget* parent)
     setFixedSize(kClientWidth, kClientHeight);
     buildLayout();
     connectEvents();
+    connectFileDrops();
     proposals_ = std::make_unique<CatalogProposals>(catalog_);
     tagSetEditor_->setProposalSource(proposals_.get());
     // Centred on the primary screen by the window's outer size.

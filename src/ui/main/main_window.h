@@ -6,6 +6,7 @@
 #pragma once
 
 #include <QString>
+#include <QStringList>
 #include <QWidget>
 #include <functional>
 #include <map>
@@ -13,6 +14,7 @@
 #include <optional>
 #include <vector>
 
+#include "exchange/tag_exchange.h"
 #include "history/history_store.h"
 #include "search/tag_dictionaries.h"
 #include "store/browsing.h"
@@ -25,6 +27,9 @@
 
 class QComboBox;
 class QCloseEvent;
+class QDragEnterEvent;
+class QDragMoveEvent;
+class QDropEvent;
 class QFileSystemWatcher;
 class QGroupBox;
 class QLabel;
@@ -111,6 +116,11 @@ public:
     void deleteDatabase();
     void mergeDatabaseInto(const Text& toDb);
     void undoLibraryChange();
+    // The database menu's 导入… and 导出…; a dropped file is imported as
+    // 导入… imports the file chosen.
+    void importCollection();
+    void importFile(const Text& path);
+    void exportCollection();
     // The tag set's 把未收录的tag加入数据库…
     void addUnknownTags();
 
@@ -143,6 +153,9 @@ protected:
     void paintEvent(QPaintEvent* event) override;
     void changeEvent(QEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
+    void dragEnterEvent(QDragEnterEvent* event) override;
+    void dragMoveEvent(QDragMoveEvent* event) override;
+    void dropEvent(QDropEvent* event) override;
 
 private:
     void buildLayout();
@@ -191,6 +204,14 @@ private:
     void readShownParameters();
     void showPictureMenu(const QPoint& globalPos);
     void connectMenus();
+    // Drops of importable files onto the window and its edit boxes.
+    void connectFileDrops();
+    void importDroppedFiles(const QStringList& files);
+    // The file read off the window thread, with a progress bar when it takes
+    // a while; nullopt, with the message shown, when it cannot be read or
+    // the reading was cancelled.
+    std::optional<CollectionReading> readCollectionFile(const Text& path);
+    void exportWildcards(const Text& folder, const TagCollection& categories);
     QMenu* newLibraryMenu(const QString& name);
     void showCategoryMenu(const QPoint& globalPos);
     void showTagMenu(const QPoint& globalPos);
@@ -247,6 +268,7 @@ private:
     std::unique_ptr<BackgroundWorkBase> thumbnailWork_;
     std::unique_ptr<BackgroundWorkBase> historyFilterWork_;
     bool historyFilterReading_ = false; // until the store reading them hands it over
+    bool importing_ = false;            // an import's reading or preview is on
     HeldText promptText_;
     HeldText remarkText_;
 

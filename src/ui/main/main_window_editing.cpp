@@ -144,6 +144,12 @@ void MainWindow::showDatabaseMenu(const QPoint& globalPos) {
         }
     }
     mergeInto->setEnabled(hasDatabase && !mergeInto->isEmpty());
+    menu->addSeparator();
+    connect(menu->addAction(QStringLiteral("导入…")), &QAction::triggered, this,
+            [this] { importCollection(); });
+    QAction* exportAction = menu->addAction(QStringLiteral("导出…"));
+    exportAction->setEnabled(hasDatabase);
+    connect(exportAction, &QAction::triggered, this, [this] { exportCollection(); });
     menu->popup(globalPos);
 }
 

@@ -7,6 +7,7 @@
 #include <string_view>
 #include <vector>
 
+#include "exchange/tag_exchange.h"
 #include "text/text.h"
 
 namespace dedidore {
@@ -56,6 +57,31 @@ struct FavouriteAnswer {
     Text group;
 };
 
+// What an import of another tool's file would bring, for its preview, and
+// where it can go: a new database (proposed under a free name) or one of the
+// list to merge into. Texts are GBK.
+struct ImportQuestion {
+    Text fileName; // "danbooru.csv"
+    Text format;   // the layout recognised, "标签自动补全 CSV"
+    std::size_t categories = 0;
+    std::size_t tags = 0;
+    std::size_t remarks = 0;
+    std::size_t mended = 0; // names changed to be storable
+    std::vector<SkippedEntries> skipped;
+    TextArray warnings;
+    TextArray firstEntries;   // "分类：条目", the first few
+    Text newName;             // a free database name, without ".ini"
+    TextArray databases;      // to merge into, as listed
+    std::size_t database = 0; // preselected among them
+    bool merge = false;       // merging is chosen at the start
+};
+
+struct ImportAnswer {
+    bool merge = false;
+    // A new database's name without ".ini", or the database merged into as listed.
+    Text name;
+};
+
 enum class MessageStyle { Ok = 0, OkCancel = 1 };
 
 // Answers of messageBox.
@@ -91,11 +117,17 @@ public:
     // cancelled. A name or group left as given hands back the given bytes.
     virtual std::optional<FavouriteAnswer> askFavourite(const FavouriteQuestion& question) = 0;
 
-    // The platform's file choosers; filter is Qt's ("JSON 文件 (*.json)").
-    // The chosen file's full path (GBK), or the empty text when cancelled.
+    // The platform's file choosers; filter is Qt's ("JSON 文件 (*.json)",
+    // several types with ";;" between them). The chosen file's full path
+    // (GBK), or the empty text when cancelled; chosenType, when given, is
+    // set to the index of the file type chosen among filter's.
     virtual Text chooseFileToOpen(std::string_view title, std::string_view filter) = 0;
     virtual Text chooseFileToSave(std::string_view title, std::string_view filter,
-                                  std::string_view proposedName) = 0;
+                                  std::string_view proposedName,
+                                  std::size_t* chosenType = nullptr) = 0;
+
+    // The preview of an import: Enter imports. nullopt when cancelled.
+    virtual std::optional<ImportAnswer> previewImport(const ImportQuestion& question) = 0;
 };
 
 // The real dialogs.
@@ -110,7 +142,8 @@ public:
     std::optional<FavouriteAnswer> askFavourite(const FavouriteQuestion& question) override;
     Text chooseFileToOpen(std::string_view title, std::string_view filter) override;
     Text chooseFileToSave(std::string_view title, std::string_view filter,
-                          std::string_view proposedName) override;
+                          std::string_view proposedName, std::size_t* chosenType) override;
+    std::optional<ImportAnswer> previewImport(const ImportQuestion& question) override;
 };
 
 } // namespace dedidore

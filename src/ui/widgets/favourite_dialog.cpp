@@ -21,11 +21,15 @@ Text shownOrGiven(const QString& shown, const Text& given) {
     return shown == toQt(given) ? given : fromQt(shown);
 }
 
-Text chosenFile(QFileDialog& dialog) {
+Text chosenFile(QFileDialog& dialog, std::size_t* chosenType = nullptr) {
     dialog.setOption(QFileDialog::DontUseNativeDialog, true);
     dialog.setWindowModality(Qt::ApplicationModal);
     if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) {
         return {};
+    }
+    if (chosenType != nullptr) {
+        const qsizetype index = dialog.nameFilters().indexOf(dialog.selectedNameFilter());
+        *chosenType = index < 0 ? 0 : static_cast<std::size_t>(index);
     }
     return fromQt(QDir::toNativeSeparators(dialog.selectedFiles().constFirst()));
 }
@@ -81,13 +85,13 @@ Text QtDialogs::chooseFileToOpen(std::string_view title, std::string_view filter
 }
 
 Text QtDialogs::chooseFileToSave(std::string_view title, std::string_view filter,
-                                 std::string_view proposedName) {
+                                 std::string_view proposedName, std::size_t* chosenType) {
     QFileDialog dialog(nullptr, toQt(title), QDir::home().filePath(toQt(proposedName)),
                        toQt(filter));
     dialog.setFileMode(QFileDialog::AnyFile);
     dialog.setAcceptMode(QFileDialog::AcceptSave);
     // The chooser asks before an existing file is replaced.
-    return chosenFile(dialog);
+    return chosenFile(dialog, chosenType);
 }
 
 } // namespace dedidore

@@ -167,8 +167,9 @@ TEST_F(LibraryMenusTest, TheMenusOfferTheirEntriesAndUndoComesFirst) {
                             static_cast<QWidget*>(control<QLabel>("标签5"))}) {
         QMenu* databases = rightClick(target);
         ASSERT_NE(databases, nullptr);
-        EXPECT_EQ(texts(databases), QStringList({qs(u8"撤销 (off)"), qs(u8"重命名数据库…"),
-                                                 qs(u8"删除数据库…"), qs(u8"合并到数据库")}));
+        EXPECT_EQ(texts(databases),
+                  QStringList({qs(u8"撤销 (off)"), qs(u8"重命名数据库…"), qs(u8"删除数据库…"),
+                               qs(u8"合并到数据库"), qs(u8"导入…"), qs(u8"导出…")}));
         EXPECT_EQ(texts(submenu(databases, qs(u8"合并到数据库"))), QStringList({qs(u8"库.ini")}));
         closeMenus();
     }

@@ -71,18 +71,38 @@ std::optional<FavouriteAnswer> ScriptedDialogs::askFavourite(const FavouriteQues
 }
 
 Text ScriptedDialogs::chooseFileToOpen(std::string_view title, std::string_view filter) {
-    return chooseFileToSave(title, filter, {});
+    return chooseFileToSave(title, filter, {}, nullptr);
 }
 
 Text ScriptedDialogs::chooseFileToSave(std::string_view title, std::string_view filter,
-                                       std::string_view proposedName) {
+                                       std::string_view proposedName, std::size_t* chosenType) {
     fileQuestions.push_back({std::string(title), std::string(filter), std::string(proposedName)});
     if (files.empty()) {
         return {};
     }
     std::string next = std::move(files.front());
     files.pop_front();
+    const std::size_t type = fileTypes.empty() ? 0 : fileTypes.front();
+    if (!fileTypes.empty()) {
+        fileTypes.pop_front();
+    }
+    if (chosenType != nullptr) {
+        *chosenType = type;
+    }
     return next;
+}
+
+std::optional<ImportAnswer> ScriptedDialogs::previewImport(const ImportQuestion& question) {
+    importQuestions.push_back(question);
+    if (importAnswers.empty()) {
+        if (question.merge && question.database < question.databases.size()) {
+            return ImportAnswer{true, question.databases[question.database]};
+        }
+        return ImportAnswer{false, question.newName};
+    }
+    const ImportScript script = std::move(importAnswers.front());
+    importAnswers.pop_front();
+    return script(question);
 }
 
 } // namespace dedidore::test

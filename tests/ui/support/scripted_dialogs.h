@@ -29,7 +29,8 @@ public:
     std::optional<FavouriteAnswer> askFavourite(const FavouriteQuestion& question) override;
     Text chooseFileToOpen(std::string_view title, std::string_view filter) override;
     Text chooseFileToSave(std::string_view title, std::string_view filter,
-                          std::string_view proposedName) override;
+                          std::string_view proposedName, std::size_t* chosenType) override;
+    std::optional<ImportAnswer> previewImport(const ImportQuestion& question) override;
 
     void answer(int answer) { answers.push_back(answer); }
     void chooseNext(std::string folder) { folders.push_back(std::move(folder)); }
@@ -74,7 +75,11 @@ public:
 
     // The files the next choosers hand back (GBK paths); with none queued a
     // chooser is cancelled. Both kinds take from the same queue.
-    void chooseFileNext(std::string path) { files.push_back(std::move(path)); }
+    // type: the index of the file type chosen in a save chooser's filter.
+    void chooseFileNext(std::string path, std::size_t type = 0) {
+        files.push_back(std::move(path));
+        fileTypes.push_back(type);
+    }
     struct FileQuestion {
         std::string title;
         std::string filter;
@@ -82,6 +87,14 @@ public:
     };
     std::vector<FileQuestion> fileQuestions;
     std::deque<std::string> files;
+    std::deque<std::size_t> fileTypes;
+
+    // The answers to previewImport, each made from the question; nullopt
+    // cancels. With none queued, the question is confirmed as it was given.
+    using ImportScript = std::function<std::optional<ImportAnswer>(const ImportQuestion&)>;
+    void previewImportNext(ImportScript script) { importAnswers.push_back(std::move(script)); }
+    std::vector<ImportQuestion> importQuestions;
+    std::deque<ImportScript> importAnswers;
 };
 
 } // namespace dedidore::test
