@@ -39,4 +39,9 @@ std::string checkPicture(std::string_view data);
 // read to records with texts and names that its own export gives back.
 std::string checkFavourites(std::string_view data);
 
+// A collection file to import, its first byte choosing the file's extension:
+// refused with a reason and nothing read, or read to categories and items
+// that can be stored, which Dedidore's own CSV gives back unchanged.
+std::string checkExchange(std::string_view data);
+
 } // namespace dedidore::fuzz

@@ -19,12 +19,12 @@ cmake --build "$build" -j "$(nproc)" >"$build.build.log" 2>&1 ||
 export QT_QPA_PLATFORM=offscreen
 # The largest input each target is given: a database file, a few texts, a
 # picture, a tag set, a favourites file.
-declare -A max_len=([profile]=4096 [text]=1024 [picture]=16384 [search]=2048 [tag_set]=2048 [favourites]=4096)
+declare -A max_len=([profile]=4096 [text]=1024 [picture]=16384 [search]=2048 [tag_set]=2048 [favourites]=4096 [exchange]=4096)
 
 # A single allocation over 1 GB fails the run: no input this small may ask
 # for one, even if the machine could give it.
 status=0
-for target in profile text picture search tag_set favourites; do
+for target in profile text picture search tag_set favourites exchange; do
   corpus=$build/corpus/$target
   crashes=$build/crashes/$target
   log=$build/$target.log

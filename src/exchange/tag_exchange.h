@@ -9,6 +9,10 @@
 //   NestedYaml      YAML maps of maps; a leaf label: prompt, or a list of prompts
 //   ChineseKeyJson  JSON: {"category": {"中文": "english"}}
 //   Wildcards       TXT: one prompt per line, # comments (a folder of them on export)
+//
+// Added to the first version: detectFormat; writeCollection of ChineseKeyJson
+// (a category of other items than "english，中文" is a list there) and of
+// Wildcards (all categories in one file, each after a "# name" line).
 #pragma once
 
 #include <cstddef>
@@ -63,6 +67,12 @@ struct ReadingControl {
     // Told how far the reading is, 0 to 1, now and then.
     std::function<void(double done)> progress;
 };
+
+// The layout a file's text (UTF-8 or GB18030, a byte order mark skipped) is
+// in, told by its content; the extension of fileName only settles what the
+// content leaves open. YAML is told KeywordGroups when it starts with a list;
+// readCollection looks at the parsed file before it decides.
+CollectionFormat detectFormat(std::string_view text, std::string_view fileName);
 
 // Larger files are refused before they are parsed.
 inline constexpr std::size_t kMaxCollectionBytes = 100u << 20;

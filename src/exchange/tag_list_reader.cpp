@@ -1,0 +1,114 @@
+// Tag-autocompletion lists (name,type,postCount[,"aliases"]), Danbooru's and
+// e621's: one category per type, tags by post count as the list ranks them.
+#include <algorithm>
+#include <charconv>
+#include <map>
+
+#include "exchange/csv_reader.h"
+#include "exchange/exchange_messages.h"
+#include "exchange/format_readers.h"
+#include "store/danbooru_name.h"
+
+namespace dedidore {
+
+namespace {
+
+constexpr std::size_t kProgressEvery = 4096;
+
+struct ListedTag {
+    std::uint64_t posts = 0;
+    Text name;
+    Text chinese;
+    std::size_t line = 0;
+};
+
+template <typename Number> bool parsedNumber(std::string_view text, Number& number) {
+    const char* end = text.data() + text.size();
+    const auto result = std::from_chars(text.data(), end, number);
+    return result.ec == std::errc() && result.ptr == end;
+}
+
+// e621 numbers 5 to 8 differently from Danbooru, whose lists stop at 5.
+Text typeName(int type, bool e621) {
+    switch (type) {
+    case 0:
+        return "\xCD\xA8\xD3\xC3" /* 通用 */;
+    case 1:
+        return "\xBB\xAD\xCA\xA6" /* 画师 */;
+    case 3:
+        return "\xD7\xF7\xC6\xB7" /* 作品 */;
+    case 4:
+        return "\xBD\xC7\xC9\xAB" /* 角色 */;
+    case 5:
+        return e621 ? "\xCE\xEF\xD6\xD6" /* 物种 */ : "\xD4\xAA\xCA\xFD\xBE\xDD" /* 元数据 */;
+    case 6:
+        return "\xCE\xDE\xD0\xA7" /* 无效 */;
+    case 7:
+        return "\xD4\xAA\xCA\xFD\xBE\xDD" /* 元数据 */;
+    case 8:
+        return "\xB4\xAB\xCB\xB5" /* 传说 */;
+    default:
+        return joinTexts("\xC0\xE0\xD0\xCD " /* 类型  */, std::to_string(type));
+    }
+}
+
+} // namespace
+
+void readTagList(std::string_view text, CollectionBuilder& builder, const ReadingControl& control,
+                 Text& error) {
+    CsvReader reader(text, guessDelimiter(text));
+    std::map<int, std::vector<ListedTag>> byType;
+    std::vector<std::string> fields;
+    std::size_t rows = 0;
+    while (reader.next(fields)) {
+        if (builder.stopped()) {
+            return;
+        }
+        if (++rows % kProgressEvery == 0) {
+            if (control.progress) {
+                control.progress(0.9 * static_cast<double>(reader.position()) /
+                                 static_cast<double>(text.size()));
+            }
+        }
+        if (fields.size() == 1 && fields[0].empty()) {
+            continue;
+        }
+        int type = 0;
+        if (fields.size() < 2 || !parsedNumber(std::string_view(fields[1]), type) || type < 0) {
+            builder.skip(kMalformedRowReason, reader.line());
+            continue;
+        }
+        ListedTag tag;
+        // A hint text in place of the count (the extra quality tags) ranks last.
+        if (fields.size() > 2) {
+            parsedNumber(std::string_view(fields[2]), tag.posts);
+        }
+        if (control.chineseOf) {
+            tag.chinese = control.chineseOf(fields[0]);
+        }
+        tag.name = promptTextOfDanbooruName(fields[0]);
+        tag.line = reader.line();
+        byType[type].push_back(std::move(tag));
+    }
+    if (reader.failed()) {
+        error = unclosedQuoteMessage(reader.errorLine());
+        return;
+    }
+    const bool e621 = byType.lower_bound(6) != byType.end() && byType.lower_bound(6)->first <= 8;
+    for (auto& [type, tags] : byType) {
+        std::stable_sort(tags.begin(), tags.end(),
+                         [](const ListedTag& a, const ListedTag& b) { return a.posts > b.posts; });
+        const std::size_t category = builder.category(typeName(type, e621), 0);
+        for (const ListedTag& tag : tags) {
+            builder.addTag(category, tag.name, tag.chinese, tag.line);
+            if (builder.stopped()) {
+                return;
+            }
+        }
+    }
+    if (control.progress) {
+        control.progress(1.0);
+    }
+}
+
+} // namespace dedidore
