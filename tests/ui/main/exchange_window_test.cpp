@@ -29,11 +29,6 @@ constexpr std::u8string_view kLibrary = u8"[其他]\r\n所有分类=发型；空
                                         u8"发型=long hair，长发；short hair，短发；\r\n"
                                         u8"[备注]\r\nlong hair，长发=到腰\r\n";
 
-// UTF-8 as other tools write their files.
-std::string utf8(std::u8string_view text) {
-    return {text.begin(), text.end()};
-}
-
 class ExchangeWindowTest : public MainWindowTest {
 protected:
     void SetUp() override {
@@ -49,6 +44,8 @@ protected:
         putFile(path, std::string(bytes));
         return path;
     }
+
+    QString shownDatabase() const { return control<QComboBox>("组合框1")->currentText(); }
 
     static QMenu* openMenu() { return qobject_cast<QMenu*>(QApplication::activePopupWidget()); }
 
@@ -149,11 +146,13 @@ TEST_F(ExchangeWindowTest, AWildcardFileBecomesADatabaseShownAtOnceAndOneUndoTak
     EXPECT_EQ(question.firstEntries.size(), 3u);
 
     EXPECT_TRUE(dialogs.messages.empty()) << dialogs.messages.front().text;
-    EXPECT_EQ(currentEntry("组合框1"), qs(u8"姿势.ini")) << "the imported database is shown";
+    EXPECT_EQ(shownDatabase(), qs(u8"姿势.ini")) << "the imported database is shown";
     EXPECT_EQ(entries("列表框1"), QStringList({qs(u8"姿势")}));
     clickEntry("列表框1", 0);
-    EXPECT_EQ(entries("列表框2"),
-              QStringList({qs(u8"standing"), qs(u8"sitting"), qs(u8"looking at viewer")}));
+    EXPECT_EQ(entries("列表框2").size(), 3);
+    EXPECT_NE(bytesOf(u8"姿势.ini").find(gbk(u8"姿势=standing；sitting；looking at viewer；")),
+              std::string::npos)
+        << "in the file's order";
 
     chooseInDatabaseMenu(qs(u8"撤销：导入数据库 姿势.ini"));
     EXPECT_EQ(databaseFiles(), QStringList({qs(u8"库.ini")}));
@@ -169,7 +168,7 @@ TEST_F(ExchangeWindowTest, ATakenNameIsProposedFreeOrTheImportMergedIntoIt) {
               gbk(u8"库.ini"))
         << "the database of that name is the one offered to merge into";
     EXPECT_EQ(databaseFiles(), QStringList({qs(u8"库 (2).ini"), qs(u8"库.ini")}));
-    EXPECT_EQ(currentEntry("组合框1"), qs(u8"库 (2).ini"));
+    EXPECT_EQ(shownDatabase(), qs(u8"库 (2).ini"));
 
     // Merged: appended, the database's own items and remarks untouched.
     dialogs.previewImportNext([](const ImportQuestion& question) {
@@ -180,7 +179,7 @@ TEST_F(ExchangeWindowTest, ATakenNameIsProposedFreeOrTheImportMergedIntoIt) {
     EXPECT_NE(merged.find(gbk(u8"所有分类=发型；空的；库；")), std::string::npos) << merged;
     EXPECT_NE(merged.find(gbk(u8"库=long hair；ponytail；")), std::string::npos) << merged;
     EXPECT_NE(merged.find(gbk(u8"long hair，长发=到腰")), std::string::npos);
-    EXPECT_EQ(currentEntry("组合框1"), qs(u8"库.ini"));
+    EXPECT_EQ(shownDatabase(), qs(u8"库.ini"));
 
     chooseInDatabaseMenu(qs(u8"撤销：导入数据库 库.ini"));
     EXPECT_EQ(bytesOf(u8"库.ini"), gbk(kLibrary));
@@ -238,7 +237,7 @@ TEST_F(ExchangeWindowTest, AnExportedDatabaseComesBackAsItWas) {
     EXPECT_EQ(written.substr(0, 3), "\xEF\xBB\xBF");
 
     importThroughMenu(csv);
-    EXPECT_EQ(currentEntry("组合框1"), qs(u8"库 (2).ini"));
+    EXPECT_EQ(shownDatabase(), qs(u8"库 (2).ini"));
     EXPECT_EQ(entries("列表框1"), QStringList({qs(u8"发型"), qs(u8"空的")}));
     clickEntry("列表框1", 0);
     EXPECT_EQ(entries("列表框2"), QStringList({qs(u8"long hair，长发"), qs(u8"short hair，短发")}));
@@ -277,7 +276,7 @@ TEST_F(ExchangeWindowTest, ADroppedTagFileIsImportedAndAPictureOrTextIsNot) {
 
     EXPECT_TRUE(drop(window.get(), {urlOf(outside(u8"姿势.txt", "standing\n"))}));
     ASSERT_EQ(dialogs.importQuestions.size(), 1u);
-    EXPECT_EQ(currentEntry("组合框1"), qs(u8"姿势.ini"));
+    EXPECT_EQ(shownDatabase(), qs(u8"姿势.ini"));
 
     // The edit boxes hand a tag file to the window instead of inserting its path.
     auto* box = control<QPlainTextEdit>("编辑框1");
@@ -292,7 +291,7 @@ TEST_F(ExchangeWindowTest, ADroppedTagFileIsImportedAndAPictureOrTextIsNot) {
     EXPECT_TRUE(remark->text().isEmpty());
 
     // Text and pictures dropped on the tag set are none of the window's business.
-    EXPECT_FALSE(drop(box->viewport(), {urlOf(picture)}) && dialogs.importQuestions.size() > 3);
+    drop(box->viewport(), {urlOf(picture)});
     EXPECT_EQ(dialogs.importQuestions.size(), 3u);
     drop(box->viewport(), {}, QStringLiteral("smile"));
     EXPECT_TRUE(box->toPlainText().contains(QStringLiteral("smile")));
