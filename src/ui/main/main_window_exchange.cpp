@@ -100,6 +100,8 @@ const std::vector<ExportType>& exportTypes() {
          CollectionFormat::Wildcards, QStringLiteral("txt")},
         {QStringLiteral("翻译 CSV（tag,中文） (*.csv)"), CollectionFormat::Translations,
          QStringLiteral("csv")},
+        {QStringLiteral("中文键 JSON (*.json)"), CollectionFormat::ChineseKeyJson,
+         QStringLiteral("json")},
     };
     return kTypes;
 }
