@@ -482,19 +482,36 @@ void MainWindow::exportCollection() {
         return;
     }
     const TagCollection categories = collectionOfDatabase(*content);
-    QFileInfo target(toQt(path));
+    const QFileInfo target(toQt(path));
+    // The name typed may still carry the extension of another file type
+    // (the dialog proposes ".csv"): the type chosen decides.
+    static const QStringList kSuffixes = {QStringLiteral("csv"), QStringLiteral("yaml"),
+                                          QStringLiteral("yml"), QStringLiteral("json"),
+                                          QStringLiteral("txt")};
+    const QString suffix = target.suffix().toLower();
+    const bool knownSuffix = kSuffixes.contains(suffix);
     if (type.format == CollectionFormat::Wildcards) {
         // A folder of the name chosen, without its extension, with a file
         // for each category.
-        const QString folder = target.suffix().compare(type.suffix, Qt::CaseInsensitive) == 0
-                                   ? target.dir().filePath(target.completeBaseName())
-                                   : target.filePath();
+        const QString folder =
+            knownSuffix ? target.dir().filePath(target.completeBaseName()) : target.filePath();
         exportWildcards(fromQt(QDir::toNativeSeparators(folder)), categories);
         return;
     }
     Text file = path;
-    if (target.suffix().isEmpty()) {
-        file = joinTexts(path, ".", fromQt(type.suffix));
+    const bool fits =
+        suffix == type.suffix || (suffix == QStringLiteral("yml") && type.suffix == "yaml");
+    if (!fits) {
+        const QString base =
+            knownSuffix ? target.dir().filePath(target.completeBaseName()) : target.filePath();
+        file = fromQt(QDir::toNativeSeparators(base + QLatin1Char('.') + type.suffix));
+        // The dialog asked about the name chosen, not this one.
+        if (isFile(file) &&
+            dialogs_.messageBox(
+                message(QStringLiteral("文件“%1”已存在，要覆盖它吗？").arg(toQt(file))),
+                MessageStyle::OkCancel) != kAnswerOk) {
+            return;
+        }
     }
     bool written = false;
     {

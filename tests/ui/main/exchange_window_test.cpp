@@ -10,6 +10,7 @@
 #include <QMimeData>
 #include <QTest>
 #include <QUrl>
+#include <algorithm>
 #include <filesystem>
 
 #include "main/main_window_fixture.h"
@@ -242,6 +243,40 @@ TEST_F(ExchangeWindowTest, AnExportedDatabaseComesBackAsItWas) {
     clickEntry("列表框1", 0);
     EXPECT_EQ(entries("列表框2"), QStringList({qs(u8"long hair，长发"), qs(u8"short hair，短发")}));
     EXPECT_NE(bytesOf(u8"库 (2).ini").find(gbk(u8"long hair，长发=到腰")), std::string::npos);
+    EXPECT_TRUE(dialogs.messages.empty());
+}
+
+TEST_F(ExchangeWindowTest, EachFileTypeOfTheSaveDialogWritesItsFormatWhichImportsAgain) {
+    // The dialog proposes "库.csv": the type chosen decides the extension.
+    const struct {
+        std::size_t type;
+        const char* file;
+        std::u8string_view format;
+    } cases[] = {
+        {0, "out.csv", u8"Dedidore CSV"}, {1, "out.yaml", u8"关键词分组 YAML"},
+        {2, "out.yaml", u8"嵌套 YAML"},   {4, "out.csv", u8"翻译 CSV（tag,中文）"},
+        {5, "out.json", u8"中文键 JSON"},
+    };
+    pickEntry("组合框1", 0);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.file);
+        const std::string folder = pathOf(u8"外部") + kPathSeparator + std::to_string(c.type);
+        makeFolder(folder);
+        dialogs.chooseFileNext(folder + kPathSeparator + "out.csv", c.type);
+        chooseInDatabaseMenu(qs(u8"导出…"));
+        const std::string written = folder + kPathSeparator + c.file;
+        ASSERT_TRUE(isFile(written));
+        dialogs.previewImportNext([](const ImportQuestion&) { return std::nullopt; });
+        importThroughMenu(written);
+        ASSERT_FALSE(dialogs.importQuestions.empty());
+        const ImportQuestion& question = dialogs.importQuestions.back();
+        EXPECT_EQ(question.format, gbk(c.format));
+        EXPECT_EQ(question.tags, 2u) << "both items come back";
+        const std::string item = gbk(u8"：long hair，长发");
+        EXPECT_TRUE(std::any_of(question.firstEntries.begin(), question.firstEntries.end(),
+                                [&](const Text& entry) { return entry.ends_with(item); }))
+            << (question.firstEntries.empty() ? std::string() : question.firstEntries[0]);
+    }
     EXPECT_TRUE(dialogs.messages.empty());
 }
 
