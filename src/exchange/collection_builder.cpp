@@ -73,9 +73,17 @@ std::size_t CollectionBuilder::category(std::string_view name, std::size_t line)
 
 void CollectionBuilder::addTag(std::size_t category, std::string_view english,
                                std::string_view chinese, std::size_t line) {
+    addTag(category, Text(english), chinese, line);
+}
+
+void CollectionBuilder::addTag(std::size_t category, Text&& english, std::string_view chinese,
+                               std::size_t line) {
     bool englishMended = false;
     bool chineseMended = false;
-    Text item = mendedName(english, true, englishMended);
+    // Most names need no mending and are taken as they are, without a copy.
+    const bool plain = english.find('\xA3') == Text::npos &&
+                       (english.empty() || (trimmed(english).size() == english.size()));
+    Text item = plain ? std::move(english) : mendedName(english, true, englishMended);
     if (!chinese.empty()) {
         const Text chineseSide = mendedName(chinese, true, chineseMended);
         if (item.empty()) {

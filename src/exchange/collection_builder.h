@@ -28,6 +28,7 @@ public:
     // An item of two sides (either may be empty), stored "english，中文".
     void addTag(std::size_t category, std::string_view english, std::string_view chinese,
                 std::size_t line);
+    void addTag(std::size_t category, Text&& english, std::string_view chinese, std::size_t line);
     // An item as one text: a bare prompt, or "english，中文" already joined.
     // More than one "，" makes it one side, whose "，" become "、".
     void addItem(std::size_t category, std::string_view item, std::size_t line);

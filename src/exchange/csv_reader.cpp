@@ -16,7 +16,7 @@ CsvReader::CsvReader(std::string_view text, char delimiter) : text_(text), delim
     }
 }
 
-bool CsvReader::next(std::vector<std::string>& fields) {
+bool CsvReader::next(std::vector<std::string>& fields, std::size_t kept) {
     if (at_ >= text_.size() || errorLine_ != 0) {
         fields.clear();
         return false;
@@ -34,6 +34,7 @@ bool CsvReader::next(std::vector<std::string>& fields) {
         return slot;
     };
     while (true) {
+        const bool keep = count < kept;
         std::string& field = nextField();
         if (at_ < text_.size() && text_[at_] == '"') {
             // A quoted field: up to the quote that is not doubled.
@@ -49,10 +50,14 @@ bool CsvReader::next(std::vector<std::string>& fields) {
                 const std::string_view span = text_.substr(at_, quote - at_);
                 currentLine_ +=
                     static_cast<std::size_t>(std::count(span.begin(), span.end(), '\n'));
-                field.append(span);
+                if (keep) {
+                    field.append(span);
+                }
                 at_ = quote + 1;
                 if (at_ < text_.size() && text_[at_] == '"') {
-                    field += '"';
+                    if (keep) {
+                        field += '"';
+                    }
                     ++at_;
                     continue;
                 }
@@ -70,7 +75,9 @@ bool CsvReader::next(std::vector<std::string>& fields) {
             }
             ++end;
         }
-        field.append(text_.substr(at_, end - at_));
+        if (keep) {
+            field.append(text_.substr(at_, end - at_));
+        }
         at_ = end;
         if (at_ >= text_.size()) {
             fields.resize(count);

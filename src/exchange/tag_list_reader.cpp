@@ -64,7 +64,8 @@ void readTagList(std::string_view text, CollectionBuilder& builder, const Readin
     std::vector<ListedTag>* listed = nullptr;
     Text converted;
     int listedType = 0;
-    while (reader.next(fields)) {
+    // The aliases, the largest field, are not wanted: not copied.
+    while (reader.next(fields, 3)) {
         if (builder.stopped()) {
             return;
         }
@@ -122,8 +123,8 @@ void readTagList(std::string_view text, CollectionBuilder& builder, const Readin
                          [](const auto& a, const auto& b) { return a.first > b.first; });
         const std::size_t category = builder.category(typeName(type, e621), 0);
         for (const auto& [posts, index] : order) {
-            const ListedTag& tag = tags[index];
-            builder.addTag(category, tag.name, tag.chinese, tag.line);
+            ListedTag& tag = tags[index];
+            builder.addTag(category, std::move(tag.name), tag.chinese, tag.line);
             if (builder.stopped()) {
                 return;
             }
