@@ -85,6 +85,10 @@ const std::vector<Pair>& pairs() {
          "history filter, 100 000 entries, each keystroke of 5 queries, vs. a bare "
          "case-insensitive substring scan for the newest 200",
          2.0},
+        {"importTagList",
+         "import of the 140 782-row tag list as a new database, vs. a bare CSV split and one "
+         "atomic write",
+         3.0},
         {"renameCategory", "rename a category, 2 MB database, vs. one atomic write", 2.0},
         {"moveTag", "move a tag, 2 MB database, vs. one atomic write", 2.0},
         {"mergeDatabase",

@@ -1,5 +1,8 @@
 #include "exchange/collection_builder.h"
 
+#include <algorithm>
+#include <functional>
+
 #include "exchange/exchange_messages.h"
 #include "store/english_part.h"
 #include "store/name_check.h"
@@ -28,6 +31,12 @@ std::string_view trimmed(std::string_view text) {
 
 Text mendedName(std::string_view name, bool oneSide, bool& mended) {
     const std::string_view bare = trimmed(name);
+    // Both separators start with the byte 0xA3: without one there is nothing
+    // to mend, which is every tag of a tag list.
+    if (bare.find('\xA3') == std::string_view::npos) {
+        mended = false;
+        return Text(bare);
+    }
     Text text = replaceAll(bare, kListSeparator, kEnumerationComma);
     if (oneSide) {
         text = replaceAll(text, kItemSeparator, kEnumerationComma);
@@ -64,12 +73,26 @@ std::size_t CollectionBuilder::category(std::string_view name, std::size_t line)
 
 void CollectionBuilder::addTag(std::size_t category, std::string_view english,
                                std::string_view chinese, std::size_t line) {
+    addTag(category, Text(english), chinese, line);
+}
+
+void CollectionBuilder::addTag(std::size_t category, Text&& english, std::string_view chinese,
+                               std::size_t line) {
     bool englishMended = false;
     bool chineseMended = false;
-    Text item = mendedName(english, true, englishMended);
-    const Text chineseSide = mendedName(chinese, true, chineseMended);
-    if (!chineseSide.empty()) {
-        item = item.empty() ? chineseSide : joinTexts(item, kItemSeparator, chineseSide);
+    // Most names need no mending and are taken as they are, without a copy.
+    const bool plain = english.find('\xA3') == Text::npos &&
+                       (english.empty() || (trimmed(english).size() == english.size()));
+    Text item = plain ? std::move(english) : mendedName(english, true, englishMended);
+    if (!chinese.empty()) {
+        const Text chineseSide = mendedName(chinese, true, chineseMended);
+        if (item.empty()) {
+            item = chineseSide;
+        } else if (!chineseSide.empty()) {
+            item.reserve(item.size() + 2 + chineseSide.size());
+            item += kItemSeparator;
+            item += chineseSide;
+        }
     }
     if (take(category, std::move(item), line, false) && (englishMended || chineseMended)) {
         ++reading_.mended;
@@ -127,11 +150,45 @@ bool CollectionBuilder::take(std::size_t category, Text item, std::size_t line,
         skip(kUnstorableNameReason, line);
         return false;
     }
-    if (!seen_[category].insert(item).second && !keepDuplicates) {
+    TextArray& items = reading_.categories[category].items;
+    items.push_back(std::move(item));
+    if (!seen_[category].insert(items, items.size() - 1) && !keepDuplicates) {
+        items.pop_back();
         skip(kDuplicateItemReason, line);
         return false;
     }
-    reading_.categories[category].items.push_back(std::move(item));
+    return true;
+}
+
+bool CollectionBuilder::ItemSet::insert(const TextArray& items, std::size_t index) {
+    constexpr std::uint64_t kIndexBits = 0xFFFFFFFFu;
+    if ((size_ + 1) * 2 > slots_.size()) {
+        std::vector<std::uint64_t> old = std::move(slots_);
+        slots_.assign(std::max<std::size_t>(64, old.size() * 2), 0);
+        const std::size_t mask = slots_.size() - 1;
+        for (const std::uint64_t held : old) {
+            if (held != 0) {
+                std::size_t slot = (held >> 32) & mask;
+                while (slots_[slot] != 0) {
+                    slot = (slot + 1) & mask;
+                }
+                slots_[slot] = held;
+            }
+        }
+    }
+    const std::size_t mask = slots_.size() - 1;
+    const std::string_view item = items[index];
+    const std::uint64_t hash = std::hash<std::string_view>()(item) >> 32;
+    std::size_t slot = hash & mask;
+    while (slots_[slot] != 0) {
+        const std::uint64_t held = slots_[slot];
+        if ((held >> 32) == hash && items[(held & kIndexBits) - 1] == item) {
+            return false;
+        }
+        slot = (slot + 1) & mask;
+    }
+    slots_[slot] = (hash << 32) | (index + 1);
+    ++size_;
     return true;
 }
 

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <string_view>
 #include <unordered_set>
 #include <vector>
@@ -27,6 +28,7 @@ public:
     // An item of two sides (either may be empty), stored "english，中文".
     void addTag(std::size_t category, std::string_view english, std::string_view chinese,
                 std::size_t line);
+    void addTag(std::size_t category, Text&& english, std::string_view chinese, std::size_t line);
     // An item as one text: a bare prompt, or "english，中文" already joined.
     // More than one "，" makes it one side, whose "，" become "、".
     void addItem(std::size_t category, std::string_view item, std::size_t line);
@@ -51,8 +53,22 @@ private:
 
     CollectionReading& reading_;
     const ReadingControl& control_;
-    std::vector<std::unordered_set<Text>> seen_;     // the items of each category
-    std::vector<std::unordered_set<Text>> remarked_; // those with a remark
+    // The items of one category by their hash, as indexes into its items: a
+    // tag list's 140 000 tags are told apart without a copy of each.
+    class ItemSet {
+    public:
+        // Whether items[index] was new; it is then remembered.
+        bool insert(const TextArray& items, std::size_t index);
+
+    private:
+        // The item's hash in the upper half, its index + 1 in the lower; 0
+        // when free. Growing places the slots again without hashing again.
+        std::vector<std::uint64_t> slots_;
+        std::size_t size_ = 0;
+    };
+
+    std::vector<ItemSet> seen_;
+    std::vector<std::unordered_set<Text>> remarked_; // items with a remark
     std::size_t calls_ = 0;
     bool stopped_ = false;
 };

@@ -1,5 +1,7 @@
 #include "exchange/csv_reader.h"
 
+#include <algorithm>
+
 namespace dedidore {
 
 namespace {
@@ -14,61 +16,78 @@ CsvReader::CsvReader(std::string_view text, char delimiter) : text_(text), delim
     }
 }
 
-bool CsvReader::next(std::vector<std::string>& fields) {
-    fields.clear();
+bool CsvReader::next(std::vector<std::string>& fields, std::size_t kept) {
     if (at_ >= text_.size() || errorLine_ != 0) {
+        fields.clear();
         return false;
     }
     rowLine_ = currentLine_;
-    std::string field;
+    // The strings of the last row are filled again: a list of 140 000 rows
+    // then allocates for hardly any of them.
+    std::size_t count = 0;
+    const auto nextField = [&]() -> std::string& {
+        if (count == fields.size()) {
+            fields.emplace_back();
+        }
+        std::string& slot = fields[count++];
+        slot.clear();
+        return slot;
+    };
     while (true) {
+        const bool keep = count < kept;
+        std::string& field = nextField();
         if (at_ < text_.size() && text_[at_] == '"') {
             // A quoted field: up to the quote that is not doubled.
             const std::size_t startLine = currentLine_;
             ++at_;
             while (true) {
-                if (at_ >= text_.size()) {
+                const std::size_t quote = text_.find('"', at_);
+                if (quote == std::string_view::npos) {
                     errorLine_ = startLine;
                     fields.clear();
                     return false;
                 }
-                const char c = text_[at_];
-                if (c == '"') {
-                    if (at_ + 1 < text_.size() && text_[at_ + 1] == '"') {
+                const std::string_view span = text_.substr(at_, quote - at_);
+                currentLine_ +=
+                    static_cast<std::size_t>(std::count(span.begin(), span.end(), '\n'));
+                if (keep) {
+                    field.append(span);
+                }
+                at_ = quote + 1;
+                if (at_ < text_.size() && text_[at_] == '"') {
+                    if (keep) {
                         field += '"';
-                        at_ += 2;
-                        continue;
                     }
                     ++at_;
-                    break;
+                    continue;
                 }
-                if (c == '\n') {
-                    ++currentLine_;
-                }
-                field += c;
-                ++at_;
+                break;
             }
         }
         // Unquoted bytes, or what follows a closing quote before the
         // delimiter (kept, as spreadsheets keep it).
-        while (at_ < text_.size()) {
-            const char c = text_[at_];
+        std::size_t end = at_;
+        while (end < text_.size()) {
+            const char c = text_[end];
             if (c == delimiter_ || c == '\n' ||
-                (c == '\r' && (at_ + 1 == text_.size() || text_[at_ + 1] == '\n'))) {
+                (c == '\r' && (end + 1 == text_.size() || text_[end + 1] == '\n'))) {
                 break;
             }
-            field += c;
-            ++at_;
+            ++end;
         }
-        fields.push_back(std::move(field));
-        field.clear();
+        if (keep) {
+            field.append(text_.substr(at_, end - at_));
+        }
+        at_ = end;
         if (at_ >= text_.size()) {
+            fields.resize(count);
             return true;
         }
         if (text_[at_] == delimiter_) {
             ++at_;
             if (at_ >= text_.size()) {
-                fields.emplace_back();
+                nextField();
+                fields.resize(count);
                 return true;
             }
             continue;
@@ -78,6 +97,7 @@ bool CsvReader::next(std::vector<std::string>& fields) {
         }
         ++at_; // the line feed
         ++currentLine_;
+        fields.resize(count);
         return true;
     }
 }

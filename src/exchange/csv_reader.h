@@ -19,7 +19,8 @@ public:
 
     // The next row's fields into fields; false at the end or on an error.
     // A blank line is a row of one empty field.
-    bool next(std::vector<std::string>& fields);
+    // With kept, fields past the first kept are read over but left empty.
+    bool next(std::vector<std::string>& fields, std::size_t kept = static_cast<std::size_t>(-1));
 
     // Set when a quoted field is never closed: the line it started on.
     bool failed() const { return errorLine_ != 0; }

@@ -1,5 +1,7 @@
 // One reader per layout, each putting what it reads into the builder. The
-// text ones take the file's text in GBK, the structured ones its tree.
+// text ones take the file's text in GBK, the tag list its UTF-8 (its
+// aliases, the bulk of its non-ASCII text, are not read), the structured
+// ones its tree.
 #pragma once
 
 #include <string_view>

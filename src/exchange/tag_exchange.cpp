@@ -60,14 +60,14 @@ CollectionReading readCollection(std::string_view bytes, std::string_view fileNa
     Text error;
     switch (reading.format) {
     case CollectionFormat::TagList:
+        readTagList(text.utf8, builder, control, error);
+        break;
     case CollectionFormat::Translations:
     case CollectionFormat::DedidoreCsv:
     case CollectionFormat::Wildcards: {
         const Text gbk = gbkOf(text.utf8);
         text.utf8 = std::string();
-        if (reading.format == CollectionFormat::TagList) {
-            readTagList(gbk, builder, control, error);
-        } else if (reading.format == CollectionFormat::Translations) {
+        if (reading.format == CollectionFormat::Translations) {
             readTranslations(gbk, title, builder, control, error);
         } else if (reading.format == CollectionFormat::DedidoreCsv) {
             readDedidoreCsv(gbk, builder, error);

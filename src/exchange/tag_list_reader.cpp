@@ -6,6 +6,7 @@
 
 #include "exchange/csv_reader.h"
 #include "exchange/exchange_messages.h"
+#include "exchange/file_text.h"
 #include "exchange/format_readers.h"
 #include "store/danbooru_name.h"
 
@@ -60,7 +61,11 @@ void readTagList(std::string_view text, CollectionBuilder& builder, const Readin
     std::map<int, std::vector<ListedTag>> byType;
     std::vector<std::string> fields;
     std::size_t rows = 0;
-    while (reader.next(fields)) {
+    std::vector<ListedTag>* listed = nullptr;
+    Text converted;
+    int listedType = 0;
+    // The aliases, the largest field, are not wanted: not copied.
+    while (reader.next(fields, 3)) {
         if (builder.stopped()) {
             return;
         }
@@ -83,24 +88,43 @@ void readTagList(std::string_view text, CollectionBuilder& builder, const Readin
         if (fields.size() > 2) {
             parsedNumber(std::string_view(fields[2]), tag.posts);
         }
-        if (control.chineseOf) {
-            tag.chinese = control.chineseOf(fields[0]);
+        // Names are ASCII but for a few: only those are converted.
+        std::string_view name = fields[0];
+        if (std::any_of(name.begin(), name.end(),
+                        [](char c) { return static_cast<unsigned char>(c) >= 0x80; })) {
+            converted = gbkOf(name);
+            name = converted;
         }
-        tag.name = promptTextOfDanbooruName(fields[0]);
+        if (control.chineseOf) {
+            tag.chinese = control.chineseOf(name);
+        }
+        tag.name = promptTextOfDanbooruName(name);
         tag.line = reader.line();
-        byType[type].push_back(std::move(tag));
+        // Rows of one type come together: the map is looked up on a change.
+        if (listed == nullptr || type != listedType) {
+            listed = &byType[type];
+            listedType = type;
+        }
+        listed->push_back(std::move(tag));
     }
     if (reader.failed()) {
         error = unclosedQuoteMessage(reader.errorLine());
         return;
     }
     const bool e621 = byType.lower_bound(6) != byType.end() && byType.lower_bound(6)->first <= 8;
+    std::vector<std::pair<std::uint64_t, std::uint32_t>> order; // posts, index
     for (auto& [type, tags] : byType) {
-        std::stable_sort(tags.begin(), tags.end(),
-                         [](const ListedTag& a, const ListedTag& b) { return a.posts > b.posts; });
+        // Indexes sorted rather than the tags: stable, as the list ranks ties.
+        order.clear();
+        for (std::size_t index = 0; index < tags.size(); ++index) {
+            order.emplace_back(tags[index].posts, static_cast<std::uint32_t>(index));
+        }
+        std::stable_sort(order.begin(), order.end(),
+                         [](const auto& a, const auto& b) { return a.first > b.first; });
         const std::size_t category = builder.category(typeName(type, e621), 0);
-        for (const ListedTag& tag : tags) {
-            builder.addTag(category, tag.name, tag.chinese, tag.line);
+        for (const auto& [posts, index] : order) {
+            ListedTag& tag = tags[index];
+            builder.addTag(category, std::move(tag.name), tag.chinese, tag.line);
             if (builder.stopped()) {
                 return;
             }

@@ -242,6 +242,36 @@ TEST(CollectionReading, WildcardFilesSkipCommentsAndBlankLines) {
     EXPECT_EQ(reading.tags, 4u);
 }
 
+TEST(CollectionReading, DedidoreCsvKeepsItemsAsStoredAndMendsOnlyWhatCannotBeStored) {
+    // Written by hand or by a spreadsheet: columns 1-2 disagree with 条目
+    // (条目 wins), a remark over two lines (a database value is one line),
+    // a "；" in an item, a key that cannot be stored, a short row, and an
+    // item listed twice with two remarks (a database keeps one).
+    const CollectionReading reading = readFile(u8"\uFEFFenglish,中文,分类,条目,备注\r\n"
+                                               u8"x,y,人物,\"a，b，c\",\"第一行\r\n第二行\"\r\n"
+                                               u8",,人物,甲；乙,\r\n"
+                                               u8",,人物,=bad,\r\n"
+                                               u8"short,row\r\n"
+                                               u8",,人物,dup,one\r\n"
+                                               u8",,人物,dup,two\r\n"
+                                               u8",,空,,\r\n",
+                                               u8"edited.csv");
+    ASSERT_EQ(reading.error, "");
+    const TagCollection expected = {
+        category(u8"人物", {u8"a，b，c", u8"甲、乙", u8"dup", u8"dup"},
+                 {{u8"a，b，c", u8"第一行 第二行"}, {u8"dup", u8"one"}}),
+        category(u8"空", {}),
+    };
+    EXPECT_EQ(reading.categories, expected);
+    EXPECT_EQ(reading.mended, 2u);
+    EXPECT_EQ(reading.remarks, 2u);
+    ASSERT_EQ(reading.skipped.size(), 2u);
+    EXPECT_EQ(reading.skipped[0].reason, kUnstorableNameReason);
+    EXPECT_EQ(reading.skipped[0].firstLine, 5u);
+    EXPECT_EQ(reading.skipped[1].reason, kMalformedRowReason);
+    EXPECT_EQ(reading.skipped[1].firstLine, 6u);
+}
+
 TEST(CollectionReading, Gb18030FilesAndCharactersGbkLacksAreKept) {
     // "𠀀" (U+20000) has no GBK code; GB18030 writes it 95 32 82 36.
     const std::string gb18030 = "\xCD\xB7\xB7\xA2\n\x95\x32\x82\x36\n"; // 头发, 𠀀

@@ -74,6 +74,16 @@ TEST(CsvReader, RowsKnowTheLineTheyStartOn) {
     EXPECT_EQ(lines, (std::vector<std::size_t>{1, 2, 4}));
 }
 
+TEST(CsvReader, FieldsPastTheKeptOnesAreReadOverButLeftEmpty) {
+    CsvReader reader("a,b,\"c,\"\"d\nx\",e\nf,g", ',');
+    std::vector<std::string> fields;
+    ASSERT_TRUE(reader.next(fields, 2));
+    EXPECT_EQ(fields, (std::vector<std::string>{"a", "b", "", ""}));
+    ASSERT_TRUE(reader.next(fields, 2));
+    EXPECT_EQ(fields, (std::vector<std::string>{"f", "g"}));
+    EXPECT_EQ(reader.line(), 3u);
+}
+
 TEST(CsvReader, GuessesTabsOnlyWithoutCommas) {
     EXPECT_EQ(guessDelimiter("a\tb\nc,d"), '\t');
     EXPECT_EQ(guessDelimiter("a\tb,c"), ',');
