@@ -8,7 +8,10 @@
 #include <QDropEvent>
 #include <QMenu>
 #include <QMimeData>
+#include <QProgressDialog>
+#include <QPushButton>
 #include <QTest>
+#include <QTimer>
 #include <QUrl>
 #include <algorithm>
 #include <filesystem>
@@ -224,6 +227,44 @@ TEST_F(ExchangeWindowTest,
     EXPECT_EQ(dialogs.messages[2].text, gbk(u8"数据库文件在此后已被修改，请刷新后重试！"));
     EXPECT_EQ(bytesOf(u8"库.ini"), gbk(u8"[其他]\r\n所有分类=别人的；\r\n"));
     EXPECT_EQ(databaseFiles(), QStringList({qs(u8"库.ini")}));
+}
+
+TEST_F(ExchangeWindowTest, ALongTagListIsReadWithAProgressBarWhoseCancelWritesNothing) {
+    std::string list;
+    for (int i = 0; i < 200'000; ++i) {
+        list += "tag_" + std::to_string(i) + ",0," + std::to_string(1'000'000 - i) + ",\n";
+    }
+    const std::string file = outside(u8"大列表.csv", list);
+    // Cancelled as soon as the reading is on.
+    bool sawProgress = false;
+    QTimer watch;
+    QObject::connect(&watch, &QTimer::timeout, window.get(), [&] {
+        auto* progress = window->findChild<QProgressDialog*>("importProgress");
+        if (progress == nullptr || sawProgress) {
+            return;
+        }
+        sawProgress = true;
+        auto* cancel = progress->findChild<QPushButton*>();
+        ASSERT_NE(cancel, nullptr);
+        EXPECT_EQ(cancel->text(), qs(u8"取消"));
+        cancel->click();
+    });
+    watch.start(5);
+    importThroughMenu(file);
+    EXPECT_TRUE(sawProgress);
+    EXPECT_TRUE(dialogs.importQuestions.empty());
+    EXPECT_TRUE(dialogs.messages.empty());
+    EXPECT_EQ(databaseFiles(), QStringList({qs(u8"库.ini")}));
+    EXPECT_EQ(window->findChild<QProgressDialog*>("importProgress"), nullptr);
+    watch.stop();
+
+    // Read to the end, the whole list is one category in post-count order.
+    importThroughMenu(file);
+    ASSERT_EQ(dialogs.importQuestions.size(), 1u);
+    EXPECT_EQ(dialogs.importQuestions[0].tags, 200'000u);
+    const std::string written = bytesOf(u8"大列表.ini");
+    EXPECT_NE(written.find(gbk(u8"=tag 0；tag 1；tag 2；")), std::string::npos);
+    EXPECT_NE(written.find(gbk(u8"tag 199999；")), std::string::npos);
 }
 
 TEST_F(ExchangeWindowTest, AnExportedDatabaseComesBackAsItWas) {
