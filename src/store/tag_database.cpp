@@ -25,4 +25,11 @@ Text TagDatabase::readRemark(std::string_view item) const {
     return readProfile(path_, kRemarksSection, item);
 }
 
+std::optional<std::string> TagDatabase::readContent() const {
+    if (!isFile(path_)) {
+        return std::nullopt;
+    }
+    return readFileForRewrite(path_);
+}
+
 } // namespace dedidore

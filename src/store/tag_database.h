@@ -3,6 +3,8 @@
 // here; every change goes through the library's writer (LibraryEditor).
 #pragma once
 
+#include <optional>
+#include <string>
 #include <string_view>
 
 #include "text/text.h"
@@ -27,6 +29,9 @@ public:
     TextArray readCategories() const;
     TextArray readTags(std::string_view category) const;
     Text readRemark(std::string_view item) const;
+    // The whole file as stored, for an export; nullopt when it is missing
+    // or cannot be read.
+    std::optional<std::string> readContent() const;
 
 private:
     Text path_;

@@ -9,21 +9,16 @@
 #include <QEventLoop>
 #include <QFileInfo>
 #include <QLineEdit>
-#include <QMimeData>
 #include <QPlainTextEdit>
 #include <QProgressDialog>
 #include <QTimer>
-#include <QUrl>
-#include <algorithm>
 #include <atomic>
 #include <memory>
-#include <unordered_map>
 
 #include "exchange/tag_exchange.h"
-#include "search/tag_dictionaries.h"
-#include "search/tag_dictionary.h"
 #include "store/database_name.h"
 #include "store/tag_database.h"
+#include "ui/main/import_sources.h"
 #include "ui/main/main_window.h"
 #include "ui/widgets/background_work.h"
 #include "ui/widgets/busy_cursor.h"
@@ -36,30 +31,6 @@ namespace {
 
 Text message(const QString& text) {
     return fromQt(text);
-}
-
-// The files 导入… offers and a drop takes, by their extension.
-bool isImportable(const QString& path) {
-    static const QStringList kSuffixes = {QStringLiteral("csv"),  QStringLiteral("tsv"),
-                                          QStringLiteral("txt"),  QStringLiteral("json"),
-                                          QStringLiteral("yaml"), QStringLiteral("yml")};
-    return kSuffixes.contains(QFileInfo(path).suffix().toLower());
-}
-
-// The local files of a drop that can be imported; a picture or a folder
-// among them is left out, and text is no file at all.
-QStringList importableFiles(const QMimeData* mime) {
-    QStringList files;
-    if (mime == nullptr || !mime->hasUrls()) {
-        return files;
-    }
-    for (const QUrl& url : mime->urls()) {
-        const QString path = url.toLocalFile();
-        if (!path.isEmpty() && isImportable(path) && QFileInfo(path).isFile()) {
-            files.push_back(path);
-        }
-    }
-    return files;
 }
 
 QString formatLabel(CollectionFormat format) {
@@ -105,101 +76,6 @@ const std::vector<ExportType>& exportTypes() {
     };
     return kTypes;
 }
-
-// The Chinese names the dictionaries give, by name as their files write it,
-// for the reading's thread: the dictionaries are shared and never changed,
-// and the table is made there, at the first name asked.
-class DictionaryNames {
-public:
-    DictionaryNames(Text runDirectory, std::vector<LoadedDictionary> loaded)
-        : runDirectory_(std::move(runDirectory)), loaded_(std::move(loaded)) {}
-
-    Text chineseOf(std::string_view name, const std::function<bool()>& stopRequested) {
-        if (!made_) {
-            make(stopRequested);
-        }
-        for (const Text& spelling :
-             {Text(name), swapped(name, '_', ' '), swapped(name, ' ', '_')}) {
-            const auto found = names_.find(spelling);
-            if (found != names_.end()) {
-                return Text(found->second);
-            }
-        }
-        return {};
-    }
-
-private:
-    static Text swapped(std::string_view name, char from, char to) {
-        Text text(name);
-        std::replace(text.begin(), text.end(), from, to);
-        return text;
-    }
-
-    void make(const std::function<bool()>& stopRequested) {
-        made_ = true;
-        // The ones loaded already are taken over; any not loaded yet are read.
-        if (auto current = loadDictionaries(runDirectory_, loaded_, stopRequested)) {
-            loaded_ = std::move(*current);
-        }
-        for (const LoadedDictionary& loaded : loaded_) {
-            if (!loaded.dictionary) {
-                continue;
-            }
-            const TagDictionary& dictionary = *loaded.dictionary;
-            names_.reserve(names_.size() + dictionary.entries.size());
-            for (const DictionaryEntry& entry : dictionary.entries) {
-                const std::string_view chinese = dictionary.chinese(entry);
-                if (!chinese.empty()) {
-                    names_.emplace(dictionary.name(entry), chinese); // the first list wins
-                }
-            }
-        }
-    }
-
-    Text runDirectory_;
-    std::vector<LoadedDictionary> loaded_;
-    bool made_ = false;
-    std::unordered_map<std::string_view, std::string_view> names_; // into loaded_
-};
-
-// Hands the file drops the window imports over to it instead of letting an
-// edit box insert their paths; every other drop goes on as before.
-class FileDropRedirect : public QObject {
-public:
-    FileDropRedirect(QObject* parent, std::function<void(const QStringList&)> drop)
-        : QObject(parent), drop_(std::move(drop)) {}
-
-protected:
-    bool eventFilter(QObject* watched, QEvent* event) override {
-        switch (event->type()) {
-        case QEvent::DragEnter:
-        case QEvent::DragMove: {
-            auto* drag = static_cast<QDragMoveEvent*>(event);
-            if (importableFiles(drag->mimeData()).isEmpty()) {
-                break;
-            }
-            drag->acceptProposedAction();
-            return true;
-        }
-        case QEvent::Drop: {
-            auto* dropped = static_cast<QDropEvent*>(event);
-            const QStringList files = importableFiles(dropped->mimeData());
-            if (files.isEmpty()) {
-                break;
-            }
-            dropped->acceptProposedAction();
-            drop_(files);
-            return true;
-        }
-        default:
-            break;
-        }
-        return QObject::eventFilter(watched, event);
-    }
-
-private:
-    std::function<void(const QStringList&)> drop_;
-};
 
 // The first entries the preview shows.
 constexpr std::size_t kPreviewEntries = 40;
@@ -474,10 +350,9 @@ void MainWindow::exportCollection() {
         return;
     }
     const ExportType& type = exportTypes()[chosen < exportTypes().size() ? chosen : 0];
-    const std::optional<Bytes> content = readFileForRewrite(databasePath(runDirectory_, db));
-    if (!content || !isFile(databasePath(runDirectory_, db))) {
-        dialogs_.messageBox(editMessage(content ? EditOutcome::NotFound : EditOutcome::ReadFailed,
-                                        NameKind::Database),
+    const std::optional<std::string> content = TagDatabase(runDirectory_, db).readContent();
+    if (!content) {
+        dialogs_.messageBox(editMessage(EditOutcome::ReadFailed, NameKind::Database),
                             MessageStyle::Ok);
         return;
     }
