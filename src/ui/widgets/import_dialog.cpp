@@ -58,9 +58,9 @@ std::optional<ImportAnswer> QtDialogs::previewImport(const ImportQuestion& quest
     dialog.setWindowModality(Qt::ApplicationModal);
     auto* layout = new QVBoxLayout(&dialog);
 
-    auto* format = new QLabel(QStringLiteral("文件：%1　　格式：%2")
-                                  .arg(toQt(question.fileName), toQt(question.format)),
-                              &dialog);
+    auto* format = new QLabel(
+        QStringLiteral("文件：%1　　格式：%2").arg(toQt(question.fileName), toQt(question.format)),
+        &dialog);
     format->setObjectName(QStringLiteral("importFormat"));
     layout->addWidget(format);
     auto* counts = new QLabel(countsText(question), &dialog);
