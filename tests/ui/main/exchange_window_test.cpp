@@ -163,6 +163,22 @@ TEST_F(ExchangeWindowTest, AWildcardFileBecomesADatabaseShownAtOnceAndOneUndoTak
     EXPECT_FALSE(control<QComboBox>("组合框1")->findText(qs(u8"姿势.ini")) >= 0);
 }
 
+TEST_F(ExchangeWindowTest, ThePreviewSaysWhatTheFileRepeatsAndWhatWasMended) {
+    // JSON with Chinese keys, a key given twice, a name with "；".
+    importThroughMenu(outside(u8"表情.json",
+                              "{\"表情\": {\"微笑\": \"smile\", \"微笑\": \"grin\"},\n"
+                              " \"a；b\": {\"哭\": \"crying\"}}\n"));
+    ASSERT_EQ(dialogs.importQuestions.size(), 1u);
+    const ImportQuestion& question = dialogs.importQuestions[0];
+    EXPECT_EQ(question.format, gbk(u8"中文键 JSON"));
+    EXPECT_EQ(question.warnings.size(), 1u) << "the repeated key";
+    EXPECT_EQ(question.mended, 1u);
+    EXPECT_EQ(question.categories, 2u);
+    EXPECT_TRUE(isFile(pathOf(u8"表情.ini")));
+    EXPECT_NE(bytesOf(u8"表情.ini").find(gbk(u8"所有分类=表情；a、b；")), std::string::npos)
+        << bytesOf(u8"表情.ini");
+}
+
 TEST_F(ExchangeWindowTest, ATakenNameIsProposedFreeOrTheImportMergedIntoIt) {
     const std::string file = outside(u8"库.txt", "long hair\nponytail\n");
     importThroughMenu(file);
