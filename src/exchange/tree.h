@@ -14,13 +14,21 @@
 
 namespace dedidore {
 
+struct TreeEntry;
+
 struct TreeNode {
     enum class Kind { Null, Scalar, Sequence, Map };
     Kind kind = Kind::Null;
     std::string text; // a scalar's text, UTF-8
     std::vector<TreeNode> items;
-    std::vector<std::pair<std::string, TreeNode>> entries;
+    std::vector<TreeEntry> entries;
     std::size_t line = 0; // 1-based; 0 when the parser does not tell
+};
+
+// A map's entry; a struct rather than a pair, which needs TreeNode complete.
+struct TreeEntry {
+    std::string key;
+    TreeNode value;
 };
 
 // Deeper files are refused: no tool's collection nests beyond a few levels.

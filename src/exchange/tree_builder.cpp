@@ -52,7 +52,7 @@ void TreeBuilder::attach(TreeNode&& node) {
     if (!frame.keys.insert(frame.key).second) {
         warnings_.push_back(duplicateKeyMessage(frame.keyLine, gbkOf(frame.key)));
     }
-    frame.node.entries.emplace_back(std::move(frame.key), std::move(node));
+    frame.node.entries.push_back({std::move(frame.key), std::move(node)});
     frame.key.clear();
     frame.hasKey = false;
 }
