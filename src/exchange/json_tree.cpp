@@ -82,9 +82,10 @@ std::size_t lineAt(const std::string& text, std::size_t position) {
 
 } // namespace
 
-ParsedTree parseJsonTree(const std::string& utf8, TextArray& warnings) {
+ParsedTree parseJsonTree(const std::string& utf8, TextArray& warnings,
+                         const std::function<bool()>& stopRequested) {
     ParsedTree parsed;
-    TreeBuilder builder(warnings);
+    TreeBuilder builder(warnings, stopRequested);
     TreeEvents events(builder);
     bool read = false;
     try {

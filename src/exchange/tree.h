@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstddef>
+#include <functional>
 #include <string>
 #include <unordered_set>
 #include <utility>
@@ -42,7 +43,10 @@ public:
         Text message; // GBK
     };
 
-    explicit TreeBuilder(TextArray& warnings) : warnings_(warnings) {}
+    // stopRequested (may be empty) is asked every few thousand events; a
+    // reading asked to stop throws TreeError with the message that says so.
+    TreeBuilder(TextArray& warnings, const std::function<bool()>& stopRequested)
+        : warnings_(warnings), stopRequested_(stopRequested) {}
 
     void startCollection(TreeNode::Kind kind, std::size_t line);
     void endCollection();
@@ -60,8 +64,11 @@ private:
         std::unordered_set<std::string> keys; // to tell a key met twice
     };
     void attach(TreeNode&& node);
+    void step();
 
     TextArray& warnings_;
+    const std::function<bool()>& stopRequested_;
+    std::size_t events_ = 0;
     std::vector<Frame> frames_;
     TreeNode root_;
     bool done_ = false;
@@ -73,7 +80,9 @@ struct ParsedTree {
     bool empty = true; // no document at all
     Text error;
 };
-ParsedTree parseYamlTree(const std::string& utf8, TextArray& warnings);
-ParsedTree parseJsonTree(const std::string& utf8, TextArray& warnings);
+ParsedTree parseYamlTree(const std::string& utf8, TextArray& warnings,
+                         const std::function<bool()>& stopRequested);
+ParsedTree parseJsonTree(const std::string& utf8, TextArray& warnings,
+                         const std::function<bool()>& stopRequested);
 
 } // namespace dedidore

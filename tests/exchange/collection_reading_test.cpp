@@ -121,6 +121,28 @@ TEST(CollectionReading, ALongReadingReportsProgressAndStopsWhenAsked) {
     EXPECT_EQ(stopped.tags, 0u);
 }
 
+TEST(CollectionReading, LargeYamlAndJsonStopWhenAskedWhileParsed) {
+    std::string yaml = "a:\n";
+    std::string json = "{\"a\": [";
+    for (int item = 0; item < 20000; ++item) {
+        yaml += "  - tag " + std::to_string(item) + "\n";
+        json += (item == 0 ? "\"" : ", \"") + std::to_string(item) + "\"";
+    }
+    json += "]}";
+    for (const auto& [file, name] : {std::pair{yaml, "x.yaml"}, std::pair{json, "x.json"}}) {
+        int asked = 0;
+        ReadingControl control;
+        control.stopRequested = [&] {
+            return ++asked == 2;
+        };
+        const CollectionReading reading = readCollection(file, name, control);
+        EXPECT_EQ(reading.error, kStoppedMessage) << name;
+        EXPECT_TRUE(reading.categories.empty()) << name;
+        EXPECT_EQ(asked, 2) << name; // stopped while parsing, not asked again after
+        EXPECT_EQ(readCollection(file, name).tags, 20000u) << name;
+    }
+}
+
 TEST(CollectionReading, TranslationListsBecomeOneCategoryNamedAfterTheFile) {
     const CollectionReading reading = readFile(u8"tag,中文\n"
                                                u8"long_hair,长发\n"
