@@ -232,7 +232,7 @@ TEST(CollectionReading, NestedYamlJoinsTheKeyPathIntoCategories) {
 TEST(CollectionReading, JsonWithChineseKeysGivesEnglishThenChinese) {
     const CollectionReading reading =
         readFile(u8"\uFEFF{\"人设\": {\"公主\": \"princess\", \"神职人员(基督教)\": \"cleric\"},\n"
-                 u8" \"颜色\": {\"红\": \"red\", \"数字\": 12, \"空\": null},\n"
+                 u8" \"颜色\": {\"红\": \"red\", \"数字\": 12, \"空\": null, \"坏\": \"[x\"},\n"
                  u8" \"列表\": [\"a\", \"b\"]}",
                  u8"02人物.json");
     ASSERT_EQ(reading.error, "");
@@ -243,6 +243,9 @@ TEST(CollectionReading, JsonWithChineseKeysGivesEnglishThenChinese) {
         category(u8"列表", {u8"a", u8"b"}),
     };
     EXPECT_EQ(reading.categories, expected);
+    ASSERT_EQ(reading.skipped.size(), 1u);
+    EXPECT_EQ(reading.skipped[0].reason, kUnstorableNameReason);
+    EXPECT_EQ(reading.skipped[0].firstLine, 2u);
 }
 
 TEST(CollectionReading, WildcardFilesSkipCommentsAndBlankLines) {
