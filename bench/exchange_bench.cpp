@@ -146,6 +146,17 @@ void importOurs(benchmark::State& state) {
     start = std::chrono::steady_clock::now();
     writeFile(path, databaseText(reading.categories));
     state.counters["write_ms"] = msSince(start);
+    // The look-ups alone, every name of the list asked once.
+    start = std::chrono::steady_clock::now();
+    std::size_t found = 0;
+    for (std::string_view rows = files[0]; !rows.empty();) {
+        const std::size_t end = rows.find('\n');
+        const std::string_view row = rows.substr(0, end);
+        rows.remove_prefix(end == std::string_view::npos ? rows.size() : end + 1);
+        found += chinese(row.substr(0, row.find(','))).empty() ? 0 : 1;
+    }
+    state.counters["lookups_ms"] = msSince(start);
+    state.counters["chinese_found"] = static_cast<double>(found);
 }
 
 // Lines and fields as views into the bytes, quotes only deciding where a

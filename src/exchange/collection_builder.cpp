@@ -81,17 +81,23 @@ void CollectionBuilder::addTag(std::size_t category, Text&& english, std::string
     bool englishMended = false;
     bool chineseMended = false;
     // Most names need no mending and are taken as they are, without a copy.
-    const bool plain = english.find('\xA3') == Text::npos &&
-                       (english.empty() || (trimmed(english).size() == english.size()));
-    Text item = plain ? std::move(english) : mendedName(english, true, englishMended);
+    const auto needsMending = [](std::string_view name) {
+        return name.find('\xA3') != std::string_view::npos || trimmed(name).size() != name.size();
+    };
+    Text item =
+        needsMending(english) ? mendedName(english, true, englishMended) : std::move(english);
     if (!chinese.empty()) {
-        const Text chineseSide = mendedName(chinese, true, chineseMended);
+        Text mended;
+        if (needsMending(chinese)) {
+            mended = mendedName(chinese, true, chineseMended);
+            chinese = mended;
+        }
         if (item.empty()) {
-            item = chineseSide;
-        } else if (!chineseSide.empty()) {
-            item.reserve(item.size() + 2 + chineseSide.size());
+            item = chinese;
+        } else if (!chinese.empty()) {
+            item.reserve(item.size() + 2 + chinese.size());
             item += kItemSeparator;
-            item += chineseSide;
+            item += chinese;
         }
     }
     if (take(category, std::move(item), line, false) && (englishMended || chineseMended)) {

@@ -2,6 +2,7 @@
 // recursing: a file of many thousand "[" is refused at the depth limit
 // instead of overflowing the stack, and a key met twice is noted rather than
 // silently replaced.
+#include <iterator>
 #include <nlohmann/json.hpp>
 
 #include "exchange/exchange_messages.h"
@@ -13,9 +14,41 @@ namespace {
 
 using Json = nlohmann::json;
 
+// The text as the parser reads it, one character after another, counting the
+// lines passed: the events then know the line they were met on, which the
+// parser itself does not tell.
+class CountingIterator {
+public:
+    using iterator_category = std::input_iterator_tag;
+    using value_type = char;
+    using difference_type = std::ptrdiff_t;
+    using pointer = const char*;
+    using reference = const char&;
+
+    CountingIterator(const char* at, std::size_t* line) : at_(at), line_(line) {}
+    reference operator*() const { return *at_; }
+    CountingIterator& operator++() {
+        if (*at_ == '\n') {
+            ++*line_;
+        }
+        ++at_;
+        return *this;
+    }
+    CountingIterator operator++(int) {
+        CountingIterator before = *this;
+        ++*this;
+        return before;
+    }
+    bool operator==(const CountingIterator& other) const { return at_ == other.at_; }
+
+private:
+    const char* at_;
+    std::size_t* line_;
+};
+
 class TreeEvents : public nlohmann::json_sax<Json> {
 public:
-    explicit TreeEvents(TreeBuilder& builder) : builder_(builder) {}
+    TreeEvents(TreeBuilder& builder, const std::size_t& line) : builder_(builder), line_(line) {}
 
     bool null() override { return value(TreeNode::Kind::Null, {}); }
     bool boolean(bool value_) override {
@@ -57,16 +90,17 @@ private:
         }
     }
     bool value(TreeNode::Kind kind, std::string text) {
-        return guarded([&] { builder_.value(kind, std::move(text), 0); });
+        return guarded([&] { builder_.value(kind, std::move(text), line_); });
     }
     bool start(TreeNode::Kind kind) {
-        return guarded([&] { builder_.startCollection(kind, 0); });
+        return guarded([&] { builder_.startCollection(kind, line_); });
     }
     bool end() {
         return guarded([&] { builder_.endCollection(); });
     }
 
     TreeBuilder& builder_;
+    const std::size_t& line_; // where the parser is
     Text refusal_;
     std::size_t errorPosition_ = 0;
 };
@@ -82,13 +116,16 @@ std::size_t lineAt(const std::string& text, std::size_t position) {
 
 } // namespace
 
-ParsedTree parseJsonTree(const std::string& utf8, TextArray& warnings) {
+ParsedTree parseJsonTree(const std::string& utf8, TextArray& warnings,
+                         const std::function<bool()>& stopRequested) {
     ParsedTree parsed;
-    TreeBuilder builder(warnings);
-    TreeEvents events(builder);
+    TreeBuilder builder(warnings, stopRequested);
+    std::size_t line = 1;
+    TreeEvents events(builder, line);
     bool read = false;
     try {
-        read = Json::sax_parse(utf8, &events);
+        read = Json::sax_parse(CountingIterator(utf8.data(), &line),
+                               CountingIterator(utf8.data() + utf8.size(), &line), &events);
     } catch (const std::exception&) {
         read = false;
     }

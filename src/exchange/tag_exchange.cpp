@@ -80,8 +80,9 @@ CollectionReading readCollection(std::string_view bytes, std::string_view fileNa
     case CollectionFormat::NestedYaml:
     case CollectionFormat::ChineseKeyJson: {
         const bool json = reading.format == CollectionFormat::ChineseKeyJson;
-        ParsedTree parsed = json ? parseJsonTree(text.utf8, reading.warnings)
-                                 : parseYamlTree(text.utf8, reading.warnings);
+        ParsedTree parsed = json
+                                ? parseJsonTree(text.utf8, reading.warnings, control.stopRequested)
+                                : parseYamlTree(text.utf8, reading.warnings, control.stopRequested);
         if (!parsed.error.empty()) {
             error = std::move(parsed.error);
             break;

@@ -87,7 +87,8 @@ CollectionReading readCollection(std::string_view bytes, std::string_view fileNa
 // stored (empty categories too).
 TagCollection collectionOfDatabase(std::string_view databaseBytes);
 
-// One file's bytes for every format but Wildcards.
+// One file's bytes for every format; TagList is written as Translations (a
+// database holds no post counts or types), Wildcards as one file.
 std::string writeCollection(const TagCollection& categories, CollectionFormat format);
 
 // Wildcards: one file per category, names safe and distinct (GBK, ".txt").

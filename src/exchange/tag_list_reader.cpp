@@ -19,7 +19,8 @@ constexpr std::size_t kProgressEvery = 4096;
 struct ListedTag {
     std::uint64_t posts = 0;
     Text name;
-    Text chinese;
+    std::uint32_t chineseStart = 0; // in the list's Chinese names
+    std::uint32_t chineseLength = 0;
     std::size_t line = 0;
 };
 
@@ -63,6 +64,8 @@ void readTagList(std::string_view text, CollectionBuilder& builder, const Readin
     std::size_t rows = 0;
     std::vector<ListedTag>* listed = nullptr;
     Text converted;
+    // Every tag's Chinese name one after another: one string, not one each.
+    Text chineseNames;
     int listedType = 0;
     // The aliases, the largest field, are not wanted: not copied.
     while (reader.next(fields, 3)) {
@@ -96,7 +99,10 @@ void readTagList(std::string_view text, CollectionBuilder& builder, const Readin
             name = converted;
         }
         if (control.chineseOf) {
-            tag.chinese = control.chineseOf(name);
+            const Text chinese = control.chineseOf(name);
+            tag.chineseStart = static_cast<std::uint32_t>(chineseNames.size());
+            tag.chineseLength = static_cast<std::uint32_t>(chinese.size());
+            chineseNames += chinese;
         }
         tag.name = promptTextOfDanbooruName(name);
         tag.line = reader.line();
@@ -124,7 +130,10 @@ void readTagList(std::string_view text, CollectionBuilder& builder, const Readin
         const std::size_t category = builder.category(typeName(type, e621), 0);
         for (const auto& [posts, index] : order) {
             ListedTag& tag = tags[index];
-            builder.addTag(category, std::move(tag.name), tag.chinese, tag.line);
+            builder.addTag(
+                category, std::move(tag.name),
+                std::string_view(chineseNames).substr(tag.chineseStart, tag.chineseLength),
+                tag.line);
             if (builder.stopped()) {
                 return;
             }

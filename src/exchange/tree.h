@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstddef>
+#include <functional>
 #include <string>
 #include <unordered_set>
 #include <utility>
@@ -14,13 +15,21 @@
 
 namespace dedidore {
 
+struct TreeEntry;
+
 struct TreeNode {
     enum class Kind { Null, Scalar, Sequence, Map };
     Kind kind = Kind::Null;
     std::string text; // a scalar's text, UTF-8
     std::vector<TreeNode> items;
-    std::vector<std::pair<std::string, TreeNode>> entries;
+    std::vector<TreeEntry> entries;
     std::size_t line = 0; // 1-based; 0 when the parser does not tell
+};
+
+// A map's entry; a struct rather than a pair, which needs TreeNode complete.
+struct TreeEntry {
+    std::string key;
+    TreeNode value;
 };
 
 // Deeper files are refused: no tool's collection nests beyond a few levels.
@@ -34,7 +43,10 @@ public:
         Text message; // GBK
     };
 
-    explicit TreeBuilder(TextArray& warnings) : warnings_(warnings) {}
+    // stopRequested (may be empty) is asked every few thousand events; a
+    // reading asked to stop throws TreeError with the message that says so.
+    TreeBuilder(TextArray& warnings, const std::function<bool()>& stopRequested)
+        : warnings_(warnings), stopRequested_(stopRequested) {}
 
     void startCollection(TreeNode::Kind kind, std::size_t line);
     void endCollection();
@@ -52,8 +64,11 @@ private:
         std::unordered_set<std::string> keys; // to tell a key met twice
     };
     void attach(TreeNode&& node);
+    void step();
 
     TextArray& warnings_;
+    const std::function<bool()>& stopRequested_;
+    std::size_t events_ = 0;
     std::vector<Frame> frames_;
     TreeNode root_;
     bool done_ = false;
@@ -65,7 +80,9 @@ struct ParsedTree {
     bool empty = true; // no document at all
     Text error;
 };
-ParsedTree parseYamlTree(const std::string& utf8, TextArray& warnings);
-ParsedTree parseJsonTree(const std::string& utf8, TextArray& warnings);
+ParsedTree parseYamlTree(const std::string& utf8, TextArray& warnings,
+                         const std::function<bool()>& stopRequested);
+ParsedTree parseJsonTree(const std::string& utf8, TextArray& warnings,
+                         const std::function<bool()>& stopRequested);
 
 } // namespace dedidore

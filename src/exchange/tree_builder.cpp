@@ -5,7 +5,15 @@
 
 namespace dedidore {
 
+void TreeBuilder::step() {
+    constexpr std::size_t kAskEvery = 4096;
+    if (++events_ % kAskEvery == 0 && stopRequested_ && stopRequested_()) {
+        throw TreeError{kStoppedMessage};
+    }
+}
+
 void TreeBuilder::startCollection(TreeNode::Kind kind, std::size_t line) {
+    step();
     if (frames_.size() >= kMaxTreeDepth) {
         throw TreeError{tooDeepMessage(line, kMaxTreeDepth)};
     }
@@ -22,6 +30,7 @@ void TreeBuilder::endCollection() {
 }
 
 void TreeBuilder::value(TreeNode::Kind kind, std::string text, std::size_t line) {
+    step();
     TreeNode node;
     node.kind = kind;
     node.text = std::move(text);
@@ -52,7 +61,7 @@ void TreeBuilder::attach(TreeNode&& node) {
     if (!frame.keys.insert(frame.key).second) {
         warnings_.push_back(duplicateKeyMessage(frame.keyLine, gbkOf(frame.key)));
     }
-    frame.node.entries.emplace_back(std::move(frame.key), std::move(node));
+    frame.node.entries.push_back({std::move(frame.key), std::move(node)});
     frame.key.clear();
     frame.hasKey = false;
 }

@@ -52,9 +52,10 @@ private:
 
 } // namespace
 
-ParsedTree parseYamlTree(const std::string& utf8, TextArray& warnings) {
+ParsedTree parseYamlTree(const std::string& utf8, TextArray& warnings,
+                         const std::function<bool()>& stopRequested) {
     ParsedTree parsed;
-    TreeBuilder builder(warnings);
+    TreeBuilder builder(warnings, stopRequested);
     TreeEvents events(builder);
     try {
         std::istringstream in(utf8);

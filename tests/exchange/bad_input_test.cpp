@@ -61,7 +61,7 @@ TEST(CollectionBadInput, LargeFilesAreRefusedBeforeTheyAreRead) {
 
 TEST(CollectionBadInput, DeepNestingIsRefusedWithoutRecursingThroughIt) {
     const std::string brackets(100000, '[');
-    expectRefused(readCollection(brackets, "x.json"), tooDeepMessage(0, kMaxTreeDepth), "[");
+    expectRefused(readCollection(brackets, "x.json"), tooDeepMessage(1, kMaxTreeDepth), "[");
     expectRefused(readCollection(brackets, "x.yaml"), tooDeepMessage(1, kMaxTreeDepth), "[ yaml");
     const std::string braces = [] {
         std::string text;
@@ -70,7 +70,7 @@ TEST(CollectionBadInput, DeepNestingIsRefusedWithoutRecursingThroughIt) {
         }
         return text;
     }();
-    expectRefused(readCollection(braces, "x.json"), tooDeepMessage(0, kMaxTreeDepth), "{");
+    expectRefused(readCollection(braces, "x.json"), tooDeepMessage(1, kMaxTreeDepth), "{");
     std::string indented;
     for (int level = 0; level < 2000; ++level) {
         indented += std::string(level, ' ') + "a:\n";
@@ -99,9 +99,9 @@ TEST(CollectionBadInput, DuplicateKeysAreImportedWithAWarning) {
               (TagCollection{{"a", {gbk(u8"p，x"), gbk(u8"q，x"), gbk(u8"r，y")}, {}},
                              {"b", {"c"}, {}}}));
     const CollectionReading json =
-        readCollection(utf8(u8"{\"色\": {\"红\": \"red\", \"红\": \"crimson\"}}"), "x.json");
+        readCollection(utf8(u8"{\"色\": {\"红\": \"red\",\n \"红\": \"crimson\"}}"), "x.json");
     ASSERT_EQ(json.error, "");
-    EXPECT_EQ(json.warnings, (TextArray{duplicateKeyMessage(0, gbk(u8"红"))}));
+    EXPECT_EQ(json.warnings, (TextArray{duplicateKeyMessage(2, gbk(u8"红"))}));
     EXPECT_EQ(json.tags, 2u);
 }
 

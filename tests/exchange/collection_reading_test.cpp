@@ -121,6 +121,28 @@ TEST(CollectionReading, ALongReadingReportsProgressAndStopsWhenAsked) {
     EXPECT_EQ(stopped.tags, 0u);
 }
 
+TEST(CollectionReading, LargeYamlAndJsonStopWhenAskedWhileParsed) {
+    std::string yaml = "a:\n";
+    std::string json = "{\"a\": [";
+    for (int item = 0; item < 20000; ++item) {
+        yaml += "  - tag " + std::to_string(item) + "\n";
+        json += (item == 0 ? "\"" : ", \"") + std::to_string(item) + "\"";
+    }
+    json += "]}";
+    for (const auto& [file, name] : {std::pair{yaml, "x.yaml"}, std::pair{json, "x.json"}}) {
+        int asked = 0;
+        ReadingControl control;
+        control.stopRequested = [&] {
+            return ++asked == 2;
+        };
+        const CollectionReading reading = readCollection(file, name, control);
+        EXPECT_EQ(reading.error, kStoppedMessage) << name;
+        EXPECT_TRUE(reading.categories.empty()) << name;
+        EXPECT_EQ(asked, 2) << name; // stopped while parsing, not asked again after
+        EXPECT_EQ(readCollection(file, name).tags, 20000u) << name;
+    }
+}
+
 TEST(CollectionReading, TranslationListsBecomeOneCategoryNamedAfterTheFile) {
     const CollectionReading reading = readFile(u8"tag,中文\n"
                                                u8"long_hair,长发\n"
@@ -210,7 +232,7 @@ TEST(CollectionReading, NestedYamlJoinsTheKeyPathIntoCategories) {
 TEST(CollectionReading, JsonWithChineseKeysGivesEnglishThenChinese) {
     const CollectionReading reading =
         readFile(u8"\uFEFF{\"人设\": {\"公主\": \"princess\", \"神职人员(基督教)\": \"cleric\"},\n"
-                 u8" \"颜色\": {\"红\": \"red\", \"数字\": 12, \"空\": null},\n"
+                 u8" \"颜色\": {\"红\": \"red\", \"数字\": 12, \"空\": null, \"坏\": \"[x\"},\n"
                  u8" \"列表\": [\"a\", \"b\"]}",
                  u8"02人物.json");
     ASSERT_EQ(reading.error, "");
@@ -221,6 +243,9 @@ TEST(CollectionReading, JsonWithChineseKeysGivesEnglishThenChinese) {
         category(u8"列表", {u8"a", u8"b"}),
     };
     EXPECT_EQ(reading.categories, expected);
+    ASSERT_EQ(reading.skipped.size(), 1u);
+    EXPECT_EQ(reading.skipped[0].reason, kUnstorableNameReason);
+    EXPECT_EQ(reading.skipped[0].firstLine, 2u);
 }
 
 TEST(CollectionReading, WildcardFilesSkipCommentsAndBlankLines) {

@@ -104,6 +104,8 @@ TEST(CollectionRoundTrip, OtherLayoutsKeepWhatTheyCanHold) {
     // Translations: one category named after the file, one row per English
     // side; remarks and categories are gone.
     {
+        EXPECT_EQ(writeCollection({original[0], original[3]}, CollectionFormat::Translations),
+                  utf8(u8"1girl,1女孩\nsolo,单人\n\"\"\"yes\"\": no #1\",\nrare 𠀀,生僻字\n"));
         const CollectionReading reading =
             readCollection(writeCollection(original, CollectionFormat::Translations), "t.csv");
         ASSERT_EQ(reading.error, "");
@@ -133,6 +135,9 @@ TEST(CollectionRoundTrip, WildcardFilesHoldTheEnglishSideUnderSafeDistinctNames)
     }
     EXPECT_EQ(files[0].bytes, "long hair\nshort hair\nsmile\n");
     EXPECT_EQ(files[2].bytes, "");
+    // As one file, each category after a comment naming its file.
+    EXPECT_EQ(writeCollection({original[0], original[2]}, CollectionFormat::Wildcards),
+              "# hair.txt\nlong hair\nshort hair\nsmile\n# %CON.txt\n");
     // Read back: the file's name is the category; Chinese sides are gone.
     const CollectionReading reading = readCollection(files[0].bytes, files[0].name);
     EXPECT_EQ(reading.categories,
