@@ -7,12 +7,16 @@
 #include <chrono>
 #include <cstdint>
 #include <cstring>
+#include <memory>
+#include <optional>
 #include <string_view>
 #include <vector>
 
 #include "bench_data.h"
 #include "dictionary_files.h"
 #include "exchange/tag_exchange.h"
+#include "search/dictionary_names.h"
+#include "search/tag_dictionaries.h"
 #include "store/english_part.h"
 #include "store/tag_database.h"
 #include "text/encoding.h"
@@ -23,67 +27,25 @@ namespace dedidore::bench {
 
 namespace {
 
-// The translation list as the dictionaries hold it in memory before an
-// import asks them: names as views into the file's bytes in an open-addressed
-// table. Made once, outside the timing.
-class ChineseNames {
-public:
-    explicit ChineseNames(std::string_view file) {
-        while (!file.empty()) {
-            const std::size_t end = file.find('\n');
-            const std::string_view line = file.substr(0, end);
-            file.remove_prefix(end == std::string_view::npos ? file.size() : end + 1);
-            const std::size_t comma = line.find(',');
-            if (comma != std::string_view::npos) {
-                const Text chinese = utf8ToGbk(line.substr(comma + 1));
-                entries_.push_back({line.substr(0, comma),
-                                    static_cast<std::uint32_t>(chinese_.size()),
-                                    static_cast<std::uint32_t>(chinese.size())});
-                chinese_ += chinese;
-            }
-        }
-        slots_.assign(std::size_t{1} << 18, 0);
-        for (std::size_t index = 0; index < entries_.size(); ++index) {
-            const std::uint64_t hash = std::hash<std::string_view>()(entries_[index].name) >> 32;
-            std::size_t slot = hash & (slots_.size() - 1);
-            while (slots_[slot] != 0) {
-                slot = (slot + 1) & (slots_.size() - 1);
-            }
-            slots_[slot] = (hash << 32) | (index + 1);
-        }
-    }
+// A program folder whose 词典 holds the two dictionaries.
+const std::string& runFolder() {
+    static const std::string folder = [] {
+        const std::string run = makeFolder("import-run");
+        const std::string dictionaries = makeFolder(std::string("import-run/") + kDictionaryFolder);
+        writeFile(dictionaries + "/danbooru.csv", dictionaryFiles()[0]);
+        writeFile(dictionaries + "/danbooru.zh_CN.csv", dictionaryFiles()[1]);
+        return run;
+    }();
+    return folder;
+}
 
-    Text operator()(std::string_view name) const {
-        const std::uint64_t hash = std::hash<std::string_view>()(name) >> 32;
-        std::size_t slot = hash & (slots_.size() - 1);
-        while (slots_[slot] != 0) {
-            const std::uint64_t held = slots_[slot];
-            if ((held >> 32) == hash) {
-                const Entry& entry = entries_[(held & 0xFFFFFFFFu) - 1];
-                if (entry.name == name) {
-                    return chinese_.substr(entry.chineseStart, entry.chineseLength);
-                }
-            }
-            slot = (slot + 1) & (slots_.size() - 1);
-        }
-        return {};
-    }
-
-private:
-    struct Entry {
-        std::string_view name; // into the file's bytes
-        std::uint32_t chineseStart = 0;
-        std::uint32_t chineseLength = 0;
-    };
-    std::vector<Entry> entries_;
-    Text chinese_;                     // every Chinese name, one after another
-    std::vector<std::uint64_t> slots_; // hash in the upper half, index + 1 below
-};
-
-const ChineseNames& chineseNames() {
-    static const ChineseNames names(dictionaryFiles().empty() ? std::string_view()
-                                                              : dictionaryFiles()[1]);
-    return names;
+// The two dictionaries as the program holds them once loaded (at start-up,
+// before any import); each import makes its table of their Chinese names
+// again, at the first name it asks, and that is timed with it.
+const std::vector<LoadedDictionary>& loadedDictionaries() {
+    static const std::vector<LoadedDictionary> loaded =
+        loadDictionaries(runFolder(), {}).value_or(std::vector<LoadedDictionary>());
+    return loaded;
 }
 
 // The database file's text as the library's writer lays it out: the
@@ -114,10 +76,14 @@ void importOurs(benchmark::State& state) {
         state.SkipWithError("no dictionary files");
         return;
     }
-    const auto& chinese = chineseNames();
+    std::unique_ptr<DictionaryNames> names;
+    const auto chinese = [&](std::string_view name) {
+        return names->chineseOf(name, {});
+    };
     ReadingControl control;
-    control.chineseOf = [&](std::string_view name) {
-        return chinese(name);
+    control.chineseOf = chinese;
+    const auto newNames = [&] {
+        names = std::make_unique<DictionaryNames>(runFolder(), loadedDictionaries());
     };
     control.stopRequested = [] {
         return false;
@@ -125,6 +91,7 @@ void importOurs(benchmark::State& state) {
     const std::string path = scratchFolder() + "/imported.ini";
     std::size_t tags = 0;
     for (auto _ : state) {
+        newNames();
         const CollectionReading reading = readCollection(files[0], "danbooru.csv", control);
         writeFile(path, databaseText(reading.categories));
         tags = reading.tags;
@@ -138,6 +105,10 @@ void importOurs(benchmark::State& state) {
             .count();
     };
     auto start = std::chrono::steady_clock::now();
+    newNames();
+    chinese("1girl");
+    state.counters["names_table_ms"] = msSince(start);
+    start = std::chrono::steady_clock::now();
     const CollectionReading reading = readCollection(files[0], "danbooru.csv", control);
     state.counters["read_ms"] = msSince(start);
     start = std::chrono::steady_clock::now();

@@ -60,8 +60,10 @@ struct CollectionReading {
 
 struct ReadingControl {
     // The Chinese name the dictionaries give a Danbooru-style name (as the
-    // file writes it); empty when none is known. May be empty.
-    std::function<Text(std::string_view name)> chineseOf;
+    // file writes it); empty when none is known. May be empty. The view
+    // stays valid until the next call: a tag list asks 140 000 times, and
+    // the names are the dictionaries' own, not copies.
+    std::function<std::string_view(std::string_view name)> chineseOf;
     // Asked often; a reading asked to stop gives an error and no categories.
     std::function<bool()> stopRequested;
     // Told how far the reading is, 0 to 1, now and then.

@@ -48,7 +48,7 @@ Text typeName(int type, bool e621) {
     case 7:
         return "\xD4\xAA\xCA\xFD\xBE\xDD" /* 元数据 */;
     case 8:
-        return "\xB4\xAB\xCB\xB5" /* 传说 */;
+        return "\xC9\xE8\xB6\xA8" /* 设定, as the proposals name lore */;
     default:
         return joinTexts("\xC0\xE0\xD0\xCD " /* 类型  */, std::to_string(type));
     }
@@ -99,7 +99,7 @@ void readTagList(std::string_view text, CollectionBuilder& builder, const Readin
             name = converted;
         }
         if (control.chineseOf) {
-            const Text chinese = control.chineseOf(name);
+            const std::string_view chinese = control.chineseOf(name);
             tag.chineseStart = static_cast<std::uint32_t>(chineseNames.size());
             tag.chineseLength = static_cast<std::uint32_t>(chinese.size());
             chineseNames += chinese;

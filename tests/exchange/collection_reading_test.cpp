@@ -45,12 +45,14 @@ TEST(CollectionReading, TellsTheLayoutByContent) {
 
 TEST(CollectionReading, TagListsBecomeACategoryPerTypeInPostCountOrder) {
     ReadingControl control;
-    control.chineseOf = [](std::string_view name) -> Text {
+    static const Text longHair = gbk(u8"长发");
+    static const Text ganyu = gbk(u8"甘雨；原神，角色"); // mended on its way in
+    control.chineseOf = [](std::string_view name) -> std::string_view {
         if (name == "long_hair") {
-            return gbk(u8"长发");
+            return longHair;
         }
         if (name == "ganyu_(genshin_impact)") {
-            return gbk(u8"甘雨；原神，角色"); // mended on its way in
+            return ganyu;
         }
         return {};
     };
@@ -88,7 +90,7 @@ TEST(CollectionReading, E621ListsNameTheirOwnTypes) {
         category(u8"物种", {u8"canine", u8"fox"}),
         category(u8"无效", {u8"invalid tag"}),
         category(u8"元数据", {u8"hi res"}),
-        category(u8"传说", {u8"lore tag"}),
+        category(u8"设定", {u8"lore tag"}),
     };
     EXPECT_EQ(reading.categories, expected);
 }

@@ -1,3 +1,4 @@
+#include "search/dictionary_names.h"
 #include "search/tag_catalog.h"
 
 #include <gtest/gtest.h>
@@ -192,6 +193,33 @@ TEST(TagDictionaries, AreReadFromTheFolderAndOnlyChangedFilesAgain) {
     EXPECT_FALSE(loadDictionaries(folder.path(), {}, [] { return true; }));
     TempFolder empty;
     EXPECT_TRUE(loadDictionaries(empty.path(), {})->empty()) << "no folder, no dictionaries";
+}
+
+TEST(DictionaryNames, FindTheChineseNameWithBlanksAndUnderscoresAlike) {
+    TempFolder folder;
+    const std::string dictionaries = folder.file(kDictionaryFolder);
+    test::makeFolder(dictionaries);
+    // Files are read in name order: a's "long hair" comes before b's "long_hair".
+    test::putFile(dictionaries + kPathSeparator + "a.csv",
+                  "long hair,\xE9\x95\xBF\xE5\x8F\x91\ncat_ears,\n1girl,0,9,\n");
+    test::putFile(dictionaries + kPathSeparator + "b.csv",
+                  "long_hair,\xE5\xA4\xB4\xE5\x8F\x91\nblue_eyes,\xE8\x93\x9D\xE7\x9C\xBC\n");
+    DictionaryNames names(folder.path(), {}); // reads them at the first name asked
+    const struct {
+        std::string_view name;
+        std::u8string_view chinese;
+    } cases[] = {
+        {"long_hair", u8"长发"}, {"long hair", u8"长发"},
+        {"blue eyes", u8"蓝眼"}, {"blue_eyes", u8"蓝眼"},
+        {"cat_ears", u8""},      {"1girl", u8""},
+        {"blue_eye", u8""},      {"", u8""},
+        {"BLUE_EYES", u8""},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(names.chineseOf(c.name, {}), gbk(c.chinese)) << c.name;
+    }
+    TempFolder empty;
+    EXPECT_EQ(DictionaryNames(empty.path(), {}).chineseOf("long_hair", {}), "");
 }
 
 } // namespace

@@ -4,9 +4,6 @@
 #include <QFileInfo>
 #include <QMimeData>
 #include <QUrl>
-#include <algorithm>
-
-#include "search/tag_dictionary.h"
 
 namespace dedidore {
 
@@ -29,53 +26,6 @@ QStringList importableFiles(const QMimeData* mime) {
         }
     }
     return files;
-}
-
-namespace {
-
-Text swapped(std::string_view name, char from, char to) {
-    Text text(name);
-    std::replace(text.begin(), text.end(), from, to);
-    return text;
-}
-
-} // namespace
-
-DictionaryNames::DictionaryNames(Text runDirectory, std::vector<LoadedDictionary> loaded)
-    : runDirectory_(std::move(runDirectory)), loaded_(std::move(loaded)) {}
-
-Text DictionaryNames::chineseOf(std::string_view name, const std::function<bool()>& stopRequested) {
-    if (!made_) {
-        make(stopRequested);
-    }
-    for (const Text& spelling : {Text(name), swapped(name, '_', ' '), swapped(name, ' ', '_')}) {
-        const auto found = names_.find(spelling);
-        if (found != names_.end()) {
-            return Text(found->second);
-        }
-    }
-    return {};
-}
-
-void DictionaryNames::make(const std::function<bool()>& stopRequested) {
-    made_ = true;
-    // The ones loaded already are taken over; any not loaded yet are read.
-    if (auto current = loadDictionaries(runDirectory_, loaded_, stopRequested)) {
-        loaded_ = std::move(*current);
-    }
-    for (const LoadedDictionary& loaded : loaded_) {
-        if (!loaded.dictionary) {
-            continue;
-        }
-        const TagDictionary& dictionary = *loaded.dictionary;
-        names_.reserve(names_.size() + dictionary.entries.size());
-        for (const DictionaryEntry& entry : dictionary.entries) {
-            const std::string_view chinese = dictionary.chinese(entry);
-            if (!chinese.empty()) {
-                names_.emplace(dictionary.name(entry), chinese); // the first list wins
-            }
-        }
-    }
 }
 
 FileDropRedirect::FileDropRedirect(QObject* parent, std::function<void(const QStringList&)> drop)

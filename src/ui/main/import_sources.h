@@ -1,17 +1,11 @@
-// What an import takes besides the file's bytes: the Chinese names of the
-// loaded dictionaries, asked from the reading's thread, and the files a drop
-// brings, for the window and for its edit boxes.
+// The files a drop brings that an import takes, for the window and for its
+// edit boxes.
 #pragma once
 
 #include <QObject>
 #include <QStringList>
 #include <functional>
 #include <string_view>
-#include <unordered_map>
-#include <vector>
-
-#include "search/tag_dictionaries.h"
-#include "text/text.h"
 
 class QMimeData;
 
@@ -24,26 +18,6 @@ bool isImportable(const QString& path);
 // The local files of a drop that can be imported; a picture or a folder
 // among them is left out, and text is no file at all.
 QStringList importableFiles(const QMimeData* mime);
-
-// The Chinese names the dictionaries give, by name as their files write it
-// ("long_hair"; the same name with blanks, or with underscores, found too),
-// for the reading's thread: the dictionaries are shared and never changed,
-// and the table is made there, at the first name asked, the dictionaries not
-// loaded yet read then.
-class DictionaryNames {
-public:
-    DictionaryNames(Text runDirectory, std::vector<LoadedDictionary> loaded);
-
-    Text chineseOf(std::string_view name, const std::function<bool()>& stopRequested);
-
-private:
-    void make(const std::function<bool()>& stopRequested);
-
-    Text runDirectory_;
-    std::vector<LoadedDictionary> loaded_;
-    bool made_ = false;
-    std::unordered_map<std::string_view, std::string_view> names_; // into loaded_
-};
 
 // Hands the file drops the window imports over to it instead of letting an
 // edit box insert their paths; every other drop goes on as before. One

@@ -16,6 +16,7 @@
 #include <memory>
 
 #include "exchange/tag_exchange.h"
+#include "search/dictionary_names.h"
 #include "store/database_name.h"
 #include "store/tag_database.h"
 #include "ui/main/import_sources.h"
