@@ -163,9 +163,12 @@ TEST_F(LibraryImportsTest, ALongTagListIsWrittenWholeInOrder) {
     constexpr int kItems = 140'000;
     CollectedCategory general{gbk(u8"通用"), {}, {}};
     for (int i = 0; i < kItems; ++i) {
-        general.items.push_back("tag" + std::to_string(i));
+        // Appended rather than "tag" + a temporary: GCC 12 at -O3 warns of
+        // an overlap there that cannot happen.
+        general.items.push_back(std::string("tag").append(std::to_string(i)));
         if (i % 1000 == 0) {
-            general.remarks.emplace_back(general.items.back(), "r" + std::to_string(i));
+            general.remarks.emplace_back(general.items.back(),
+                                         std::string("r").append(std::to_string(i)));
         }
     }
     store(db, u8"[其他]\n所有分类=通用；\n[tag集]\n通用=tag5；\n");
@@ -174,13 +177,14 @@ TEST_F(LibraryImportsTest, ALongTagListIsWrittenWholeInOrder) {
     std::string expected = gbk(u8"[其他]\n所有分类=通用；\n[tag集]\n通用=tag5；");
     for (int i = 0; i < kItems; ++i) {
         if (i != 5) {
-            expected += "tag" + std::to_string(i) + gbk(u8"；");
+            expected.append("tag").append(std::to_string(i)).append(gbk(u8"；"));
         }
     }
     // New sections follow the file's own line ends.
     expected += "\n[" + gbk(u8"备注") + "]\n";
     for (int i = 0; i < kItems; i += 1000) {
-        expected += "tag" + std::to_string(i) + "=r" + std::to_string(i) + "\n";
+        expected.append("tag").append(std::to_string(i)).append("=r");
+        expected.append(std::to_string(i)).append("\n");
     }
     EXPECT_EQ(written, expected);
     ASSERT_EQ(editor.undo(), UndoOutcome::Done);
