@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "exchange/file_text.h"
+
 namespace dedidore {
 
 namespace {
@@ -109,6 +111,22 @@ char guessDelimiter(std::string_view text) {
         return '\t';
     }
     return ',';
+}
+
+void appendCsvField(std::string& out, std::string_view gbk) {
+    const std::string utf8 = utf8Of(gbk);
+    if (utf8.find_first_of(",\"\r\n") == std::string::npos) {
+        out += utf8;
+        return;
+    }
+    out += '"';
+    for (const char c : utf8) {
+        if (c == '"') {
+            out += '"';
+        }
+        out += c;
+    }
+    out += '"';
 }
 
 } // namespace dedidore

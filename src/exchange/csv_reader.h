@@ -43,4 +43,8 @@ private:
 // no comma, else a comma.
 char guessDelimiter(std::string_view text);
 
+// A GBK text written as one UTF-8 field, quoted (its quotes doubled) when it
+// holds a comma, a quote or a line break.
+void appendCsvField(std::string& out, std::string_view gbk);
+
 } // namespace dedidore

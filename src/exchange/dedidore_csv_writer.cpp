@@ -1,5 +1,6 @@
 // Dedidore's own CSV, RFC 4180 with CRLF and a byte order mark, so that
 // spreadsheet programs open it as UTF-8.
+#include "exchange/csv_reader.h"
 #include "exchange/file_text.h"
 #include "exchange/format_readers.h"
 #include "exchange/format_writers.h"
@@ -9,33 +10,17 @@ namespace dedidore {
 
 namespace {
 
-void appendField(std::string& out, std::string_view gbk) {
-    const std::string utf8 = utf8Of(gbk);
-    if (utf8.find_first_of(",\"\r\n") == std::string::npos) {
-        out += utf8;
-        return;
-    }
-    out += '"';
-    for (const char c : utf8) {
-        if (c == '"') {
-            out += '"';
-        }
-        out += c;
-    }
-    out += '"';
-}
-
 void appendRow(std::string& out, std::string_view english, std::string_view chinese,
                std::string_view category, std::string_view item, std::string_view remark) {
-    appendField(out, english);
+    appendCsvField(out, english);
     out += ',';
-    appendField(out, chinese);
+    appendCsvField(out, chinese);
     out += ',';
-    appendField(out, category);
+    appendCsvField(out, category);
     out += ',';
-    appendField(out, item);
+    appendCsvField(out, item);
     out += ',';
-    appendField(out, remark);
+    appendCsvField(out, remark);
     out += "\r\n";
 }
 

@@ -3,31 +3,12 @@
 // nothing to translate and are left out, as are repeats.
 #include <unordered_set>
 
+#include "exchange/csv_reader.h"
 #include "exchange/file_text.h"
 #include "exchange/format_writers.h"
 #include "store/english_part.h"
 
 namespace dedidore {
-
-namespace {
-
-void appendField(std::string& out, std::string_view gbk) {
-    const std::string utf8 = utf8Of(gbk);
-    if (utf8.find_first_of(",\"\r\n") == std::string::npos) {
-        out += utf8;
-        return;
-    }
-    out += '"';
-    for (const char c : utf8) {
-        out += c;
-        if (c == '"') {
-            out += '"';
-        }
-    }
-    out += '"';
-}
-
-} // namespace
 
 std::string writeTranslations(const TagCollection& categories) {
     std::string out;
@@ -38,9 +19,9 @@ std::string writeTranslations(const TagCollection& categories) {
             if (parts.english.empty() || !written.insert(parts.english).second) {
                 continue;
             }
-            appendField(out, parts.english);
+            appendCsvField(out, parts.english);
             out += ',';
-            appendField(out, parts.chinese);
+            appendCsvField(out, parts.chinese);
             out += '\n';
         }
     }

@@ -3,6 +3,7 @@
 #include <optional>
 #include <vector>
 
+#include "store/appended_lists.h"
 #include "store/database_content.h"
 #include "store/database_name.h"
 #include "store/library_edits.h"
@@ -54,12 +55,6 @@ bool hasRemark(const ProfileSection& remarks, std::string_view item) {
 }
 
 // A target tag list a merge appends to.
-struct MergedList {
-    std::string_view key; // the category as the source spells it
-    std::string_view old; // the target's list
-    ProfileNameSet held;  // the names of its items
-    Text added;           // the items appended, joined
-};
 
 } // namespace
 
@@ -96,8 +91,8 @@ EditOutcome LibraryEditor::mergeDatabase(std::string_view db, std::string_view t
     const std::vector<ListElement> fromCategories =
         elementsOf(valueIn(source.bytes, kOtherSection, kCategoriesKey));
     Text addedCategories;
-    std::deque<MergedList> lists; // in place: their tables hold views
-    ProfileNameSet listNames;     // lists[i].key at index i
+    std::deque<AppendedList> lists; // in place: their tables hold views
+    ProfileNameSet listNames;       // lists[i].key at index i
     std::vector<ProfileAssignment> remarks;
     remarks.reserve(fromRemarks.entries().size());
     for (const ListElement& category : fromCategories) {
@@ -113,7 +108,7 @@ EditOutcome LibraryEditor::mergeDatabase(std::string_view db, std::string_view t
         }
         const auto [at, added] = listNames.insert(profileName(category.text));
         if (added) {
-            MergedList& list = lists.emplace_back();
+            AppendedList& list = lists.emplace_back();
             list.key = category.text;
             list.old = toTags.value(category.text).value_or(std::string_view());
             forEachElement(list.old, [&](std::string_view item, bool) {
@@ -123,7 +118,7 @@ EditOutcome LibraryEditor::mergeDatabase(std::string_view db, std::string_view t
                 return true;
             });
         }
-        MergedList& list = lists[at];
+        AppendedList& list = lists[at];
         const std::string_view items = fromTags.value(category.text).value_or(std::string_view());
         list.added.reserve(list.added.size() + items.size());
         forEachElement(items, [&](std::string_view item, bool) {
@@ -144,23 +139,9 @@ EditOutcome LibraryEditor::mergeDatabase(std::string_view db, std::string_view t
         });
     }
 
-    // Categories, then tag lists, then remarks: the order in which sections
-    // the target lacks are added at its end.
     std::vector<Text> newValues;
-    newValues.reserve(lists.size() + 1);
-    std::vector<ProfileAssignment> values;
-    values.reserve(lists.size() + 1 + remarks.size());
-    if (!addedCategories.empty()) {
-        newValues.push_back(appendedList(toCategories, addedCategories));
-        values.push_back({kOtherSection, kCategoriesKey, newValues.back()});
-    }
-    for (const MergedList& list : lists) {
-        if (!list.added.empty()) {
-            newValues.push_back(appendedList(list.old, list.added));
-            values.push_back({kTagsSection, list.key, newValues.back()});
-        }
-    }
-    values.insert(values.end(), remarks.begin(), remarks.end());
+    const std::vector<ProfileAssignment> values =
+        appendedValues(toCategories, addedCategories, lists, remarks, newValues);
     LentBuffer merged(buffers_, target.bytes.size() + source.bytes.size());
     if (!withProfileValues(target.bytes, values, merged.bytes)) {
         return EditOutcome::WriteFailed;

@@ -4,6 +4,7 @@
 #include <optional>
 #include <vector>
 
+#include "store/appended_lists.h"
 #include "store/database_content.h"
 #include "store/database_name.h"
 #include "store/english_part.h"
@@ -19,12 +20,6 @@ namespace dedidore {
 namespace {
 
 // A tag list the import appends to.
-struct ImportedList {
-    std::string_view key; // the category as the collection spells it
-    std::string_view old; // the target's list
-    ProfileNameSet held;  // the names of its items
-    Text added;           // the items appended, joined
-};
 
 // Whether text can be one element of a list: a "；" would split it. The
 // reader mends such names; one that slips through is passed over rather
@@ -56,7 +51,7 @@ bool withCollection(std::string_view target, const TagCollection& collection, By
     });
     ProfileNameSet remarked; // the items given a remark here, each once
     Text addedCategories;
-    std::deque<ImportedList> lists; // in place: their tables hold views
+    std::deque<AppendedList> lists; // in place: their tables hold views
     ProfileNameSet listNames;       // lists[i].key at index i
     std::vector<ProfileAssignment> remarks;
     std::size_t bytes = 0;
@@ -70,7 +65,7 @@ bool withCollection(std::string_view target, const TagCollection& collection, By
         }
         const auto [at, added] = listNames.insert(profileName(category.name));
         if (added) {
-            ImportedList& list = lists.emplace_back();
+            AppendedList& list = lists.emplace_back();
             list.key = category.name;
             list.old = toTags.value(category.name).value_or(std::string_view());
             forEachElement(list.old, [&](std::string_view item, bool) {
@@ -80,7 +75,7 @@ bool withCollection(std::string_view target, const TagCollection& collection, By
                 return true;
             });
         }
-        ImportedList& list = lists[at];
+        AppendedList& list = lists[at];
         for (const Text& item : category.items) {
             if (isListElement(item) && list.held.insert(profileName(item)).second) {
                 list.added.append(list.added.empty() ? "" : kListSeparator).append(item);
@@ -97,23 +92,9 @@ bool withCollection(std::string_view target, const TagCollection& collection, By
         }
     }
 
-    // Categories, then tag lists, then remarks: the order in which sections
-    // the target lacks are added at its end.
     std::vector<Text> newValues;
-    newValues.reserve(lists.size() + 1);
-    std::vector<ProfileAssignment> values;
-    values.reserve(lists.size() + 1 + remarks.size());
-    if (!addedCategories.empty()) {
-        newValues.push_back(appendedList(toCategories, addedCategories));
-        values.push_back({kOtherSection, kCategoriesKey, newValues.back()});
-    }
-    for (const ImportedList& list : lists) {
-        if (!list.added.empty()) {
-            newValues.push_back(appendedList(list.old, list.added));
-            values.push_back({kTagsSection, list.key, newValues.back()});
-        }
-    }
-    values.insert(values.end(), remarks.begin(), remarks.end());
+    const std::vector<ProfileAssignment> values =
+        appendedValues(toCategories, addedCategories, lists, remarks, newValues);
     for (const Text& value : newValues) {
         bytes += value.size();
     }
