@@ -212,5 +212,61 @@ TEST_F(TagKeysTest, MoreThanTwentyCategoriesAreChosenInAChooser) {
     }
 }
 
+TEST_F(TagKeysTest, MoreThanTwentyDatabasesAreChosenInAChooserAndThenTheCategory) {
+    writeLibrary(0);
+    for (int i = 1; i <= 21; ++i) {
+        const std::string number = (i < 10 ? "0" : "") + std::to_string(i);
+        putFile(pathOf(u8"库") + number + ".ini",
+                gbk(u8"[其他]\r\n所有分类=人物；服装；\r\n[tag集]\r\n人物=solo，单人；\r\n"));
+    }
+    start();
+    pickEntry("组合框1", static_cast<int>(control<QComboBox>("组合框1")->findText(qs(u8"库.ini"))));
+    clickEntry("列表框1", 0);
+    clickEntry("列表框2", 0);
+    ASSERT_EQ(currentEntry("列表框2"), qs(u8"hair，头发"));
+    QMenu* menu = rightClickTag(0);
+    ASSERT_NE(menu, nullptr);
+    EXPECT_EQ(entryOf(menu, qs(u8"复制到数据库")), nullptr);
+    QAction* copyTo = entryOf(menu, qs(u8"复制到数据库…"));
+    ASSERT_NE(copyTo, nullptr);
+    dialogs.chooseEntryNext(gbk(u8"库21.ini"));
+    dialogs.chooseEntryNext(gbk(u8"服装"));
+    copyTo->trigger();
+    menu->close();
+    ASSERT_EQ(dialogs.entryQuestions.size(), 2u);
+    EXPECT_EQ(dialogs.entryQuestions[0].entries.size(), 21u) << "the current one is left out";
+    EXPECT_EQ(dialogs.entryQuestions[1].entries, TextArray({gbk(u8"人物"), gbk(u8"服装")}));
+    EXPECT_NE(bytesOf(u8"库21.ini").find(gbk(u8"服装=hair，头发；")), std::string::npos);
+    EXPECT_EQ(bytesOf(u8"库20.ini").find("hair"), std::string::npos);
+}
+
+TEST_F(TagKeysTest, TheCopyEntriesOfThePictureMenuSaySoToo) {
+    writeLibrary(0);
+    start();
+    clickEntry("列表框1", 0);
+    clickEntry("列表框2", static_cast<int>(entries("列表框2").indexOf(qs(u8"long hair，长发"))));
+    clickEntry("列表框3",
+               static_cast<int>(entries("列表框3").indexOf(QStringLiteral("long hair z.png"))));
+    QToolTip::hideText();
+    auto* picture = control<QWidget>("图片框1");
+    const QPoint at = picture->rect().center();
+    QContextMenuEvent request(QContextMenuEvent::Mouse, at, picture->mapToGlobal(at));
+    QApplication::sendEvent(picture, &request);
+    QMenu* menu = openMenu();
+    ASSERT_NE(menu, nullptr);
+    QAction* copy = entryOf(menu, qs(u8"复制图中提示词"));
+    ASSERT_NE(copy, nullptr);
+    ASSERT_TRUE(copy->isEnabled());
+    // Chosen as a user does: the menu closes, then the entry acts.
+    for (int i = 0; i < 10 && menu->activeAction() != copy; ++i) {
+        QTest::keyClick(menu, Qt::Key_Down);
+    }
+    ASSERT_EQ(menu->activeAction(), copy);
+    QTest::keyClick(menu, Qt::Key_Return);
+    EXPECT_EQ(openMenu(), nullptr);
+    EXPECT_TRUE(QToolTip::isVisible());
+    EXPECT_EQ(QToolTip::text(), qs(u8"已复制"));
+}
+
 } // namespace
 } // namespace dedidore::test
