@@ -591,6 +591,11 @@ void TagSetEditor::showMenu(const QPoint& pos) {
             action->setText(QStringLiteral("撤销\tCtrl+Z"));
         } else if (action->objectName() == QLatin1String("edit-redo")) {
             action->setText(QStringLiteral("重做\tCtrl+Y"));
+        } else if (action->objectName() == QLatin1String("edit-copy")) {
+            // Qt's own copy, with the note every copy of the window shows.
+            const QPoint at = box_->viewport()->mapToGlobal(pos);
+            connect(action, &QAction::triggered, this,
+                    [this, at] { showCopied(box_->viewport(), at); });
         }
     }
     menu->addSeparator();

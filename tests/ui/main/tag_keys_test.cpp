@@ -177,6 +177,24 @@ TEST_F(TagKeysTest, CopyingSaysSoNearTheButton) {
     EXPECT_TRUE(QToolTip::isVisible());
     EXPECT_EQ(QToolTip::text(), qs(u8"已复制"));
     EXPECT_EQ(tagSet(), "a,");
+
+    // The tag set's own menu: Qt's copy entry says so as well.
+    QToolTip::hideText();
+    box()->selectAll();
+    const QPoint at = box()->viewport()->rect().center();
+    QContextMenuEvent request(QContextMenuEvent::Mouse, at, box()->viewport()->mapToGlobal(at));
+    QApplication::sendEvent(box()->viewport(), &request);
+    QMenu* menu = openMenu();
+    ASSERT_NE(menu, nullptr);
+    QAction* copy = menu->findChild<QAction*>(QStringLiteral("edit-copy"));
+    ASSERT_NE(copy, nullptr);
+    for (int i = 0; i < 20 && menu->activeAction() != copy; ++i) {
+        QTest::keyClick(menu, Qt::Key_Down);
+    }
+    ASSERT_EQ(menu->activeAction(), copy);
+    QTest::keyClick(menu, Qt::Key_Return);
+    EXPECT_TRUE(QToolTip::isVisible());
+    EXPECT_EQ(QToolTip::text(), qs(u8"已复制"));
 }
 
 TEST_F(TagKeysTest, MoreThanTwentyCategoriesAreChosenInAChooser) {
