@@ -30,6 +30,9 @@ public:
     std::optional<ImportAnswer> previewImport(const ImportQuestion&) override {
         return std::nullopt;
     }
+    std::optional<std::size_t> chooseEntry(std::string_view, const TextArray&) override {
+        return std::nullopt;
+    }
 };
 
 } // namespace dedidore::bench

@@ -54,5 +54,36 @@ TEST(WithPromptAppended, OneCommaBetweenAndOneAtTheEnd) {
     EXPECT_EQ(withPromptAppended(gbk(u8"长发"), "x"), gbk(u8"长发") + ",x,");
 }
 
+TEST(WithPromptInserted, CommasOnlyWhereTheNeighboursLackThem) {
+    struct Case {
+        const char* tagSet;
+        std::size_t at;
+        const char* prompt;
+        const char* expected;
+    };
+    const Case cases[] = {
+        {"a,b,", 2, "x", "a,x,b,"},
+        {"a,b,", 1, "x", "a,x,b,"}, // the comma after it is the tag set's
+        {"a,b,", 0, "x", "x,a,b,"}, // nothing before: no comma
+        {"ab", 1, "x", "a,x,b"},    // a word cut: both sides get one
+        {"a, b", 3, "x", "a, x,b"}, // blanks aside before
+        {"a ,b", 1, "x", "a,x ,b"}, // and after
+        {"a,", 99, "x", "a,x,"},    // past the end: appended
+        {"a,", 1, " \n", "a,"},     // an empty prompt changes nothing
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(withPromptInserted(c.tagSet, c.at, c.prompt), c.expected)
+            << c.tagSet << " @" << c.at << " + " << c.prompt;
+    }
+}
+
+TEST(WithTagPlaced, TheTagAndACommaExactlyAtThePlace) {
+    EXPECT_EQ(withTagPlaced("a,b,", 2, "hair"), "a,hair,b,");
+    EXPECT_EQ(withTagPlaced("", 0, "hair"), "hair,");
+    // Placed again, not wrapped in brackets as a double-click does.
+    EXPECT_EQ(withTagPlaced("hair,", 5, "hair"), "hair,hair,");
+    EXPECT_EQ(withTagPlaced(gbk(u8"长发"), 2, "x"), gbk(u8"长") + "x," + gbk(u8"发"));
+}
+
 } // namespace
 } // namespace dedidore::test

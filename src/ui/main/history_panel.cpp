@@ -16,6 +16,7 @@
 #include <algorithm>
 
 #include "ui/main/history_rows.h"
+#include "ui/widgets/clipboard.h"
 
 namespace dedidore {
 
@@ -346,7 +347,10 @@ void HistoryPanel::showMenu(const QPoint& pos) {
     menu->setObjectName(QStringLiteral("historyMenu"));
     menu->setAttribute(Qt::WA_DeleteOnClose);
     connect(menu->addAction(QStringLiteral("复制")), &QAction::triggered, this,
-            [this, row] { emit copyRequested(row); });
+            [this, row, globalPos] {
+                emit copyRequested(row);
+                showCopied(list_->viewport(), globalPos);
+            });
     connect(menu->addAction(QStringLiteral("放入tag集")), &QAction::triggered, this,
             [this, row] { emit putRequested(row); });
     if (tab() == Tab::History) {

@@ -97,7 +97,9 @@ void MainWindow::connectEvents() {
             [this] { showChange(browsing_.pickCategory(categoryList_->currentRow())); });
     connect(tagList_, &ListBox::picked, this,
             [this] { showChange(browsing_.pickTag(tagList_->currentRow())); });
+    // Enter on a tag composes it as a double-click does.
     connect(tagList_, &ListBox::entryDoubleClicked, this, [this] { compose(); });
+    connect(tagList_, &ListBox::entryEntered, this, [this] { compose(); });
     connect(imageList_, &ListBox::picked, this,
             [this] { showChange(browsing_.pickImage(imageList_->currentRow())); });
     connect(remarkBox_, &QLineEdit::textEdited, this, [this] { remarkChanged(); });
@@ -121,6 +123,7 @@ void MainWindow::connectEvents() {
 
     connectTagSetEditor();
     connectPictureMenu();
+    connectDrags();
 }
 
 Text MainWindow::currentDatabase() const {

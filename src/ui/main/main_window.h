@@ -202,6 +202,11 @@ private:
                             const std::shared_ptr<const EmbeddedPrompts>& prompts);
     // Reads the generation parameters of the picture just shown.
     void readShownParameters();
+    // What a picture of the image list adds to the tag set: the prompt
+    // inside it when it has one, else its name's prompt.
+    Text picturePrompt(int row) const;
+    // Lets tags and pictures be dragged into the tag set.
+    void connectDrags();
     void showPictureMenu(const QPoint& globalPos);
     void connectMenus();
     // Drops of importable files onto the window and its edit boxes.
@@ -215,6 +220,8 @@ private:
     QMenu* newLibraryMenu(const QString& name);
     void showCategoryMenu(const QPoint& globalPos);
     void showTagMenu(const QPoint& globalPos);
+    // The chooser of the categories a tag can be copied to in db.
+    void chooseCategoryToCopyTo(const Text& db);
     void showDatabaseMenu(const QPoint& globalPos);
     // Runs a change of the library's files under the busy cursor.
     EditOutcome changeLibrary(const std::function<EditOutcome()>& change);

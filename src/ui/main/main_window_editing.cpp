@@ -26,6 +26,10 @@ QString menuText(std::string_view name) {
     return text;
 }
 
+// More entries than this make a chooser with a filter box, not a menu as
+// tall as the screen.
+constexpr std::size_t kLongestMenu = 20;
+
 } // namespace
 
 void MainWindow::connectMenus() {
@@ -83,48 +87,101 @@ void MainWindow::showTagMenu(const QPoint& globalPos) {
     edit->setEnabled(hasTag);
     connect(edit, &QAction::triggered, this, [this] { editTag(); });
 
-    QMenu* moveTo = menu->addMenu(QStringLiteral("移动到分类"));
+    TextArray categories;
     const int current = browser_.categories.selected();
     for (int row = 0; row < browser_.categories.count(); ++row) {
         const Text category = browser_.categories.entry(row);
-        if (row == current || category.empty()) {
-            continue;
+        if (row != current && !category.empty()) {
+            categories.push_back(category);
         }
-        connect(moveTo->addAction(menuText(category)), &QAction::triggered, this,
-                [this, category] { moveTagTo(category); });
     }
-    moveTo->setEnabled(hasTag && !moveTo->isEmpty());
-
-    QMenu* copyTo = menu->addMenu(QStringLiteral("复制到数据库"));
-    for (const Text& db : browser_.databases.entries()) {
-        if (db == currentDatabase()) {
-            continue;
-        }
-        // The categories are read when the database's menu opens.
-        QMenu* categories = copyTo->addMenu(menuText(db));
-        connect(categories, &QMenu::aboutToShow, this, [this, categories, db] {
-            if (!categories->isEmpty()) {
-                return;
-            }
-            for (const Text& category : browsing_.categoriesOf(db)) {
-                if (category.empty()) {
-                    continue;
-                }
-                connect(categories->addAction(menuText(category)), &QAction::triggered, this,
-                        [this, db, category] { copyTagTo(db, category); });
-            }
-            if (categories->isEmpty()) {
-                categories->addAction(QStringLiteral("（没有分类）"))->setEnabled(false);
+    if (categories.size() > kLongestMenu) {
+        QAction* moveTo = menu->addAction(QStringLiteral("移动到分类…"));
+        moveTo->setEnabled(hasTag);
+        connect(moveTo, &QAction::triggered, this, [this, categories] {
+            if (const auto chosen =
+                    dialogs_.chooseEntry(fromQt(QStringLiteral("移动到分类")), categories)) {
+                moveTagTo(categories[*chosen]);
             }
         });
+    } else {
+        QMenu* moveTo = menu->addMenu(QStringLiteral("移动到分类"));
+        for (const Text& category : categories) {
+            connect(moveTo->addAction(menuText(category)), &QAction::triggered, this,
+                    [this, category] { moveTagTo(category); });
+        }
+        moveTo->setEnabled(hasTag && !moveTo->isEmpty());
     }
-    copyTo->setEnabled(hasTag && !copyTo->isEmpty());
+
+    TextArray databases;
+    for (const Text& db : browser_.databases.entries()) {
+        if (db != currentDatabase()) {
+            databases.push_back(db);
+        }
+    }
+    if (databases.size() > kLongestMenu) {
+        QAction* copyTo = menu->addAction(QStringLiteral("复制到数据库…"));
+        copyTo->setEnabled(hasTag);
+        connect(copyTo, &QAction::triggered, this, [this, databases] {
+            if (const auto chosen =
+                    dialogs_.chooseEntry(fromQt(QStringLiteral("复制到数据库")), databases)) {
+                chooseCategoryToCopyTo(databases[*chosen]);
+            }
+        });
+    } else {
+        QMenu* copyTo = menu->addMenu(QStringLiteral("复制到数据库"));
+        for (const Text& db : databases) {
+            // The categories are read when the database's menu opens.
+            QMenu* dbMenu = copyTo->addMenu(menuText(db));
+            connect(dbMenu, &QMenu::aboutToShow, this, [this, dbMenu, db] {
+                if (!dbMenu->isEmpty()) {
+                    return;
+                }
+                TextArray targets;
+                for (const Text& category : browsing_.categoriesOf(db)) {
+                    if (!category.empty()) {
+                        targets.push_back(category);
+                    }
+                }
+                if (targets.size() > kLongestMenu) {
+                    connect(dbMenu->addAction(QStringLiteral("选择分类…")), &QAction::triggered,
+                            this, [this, db] { chooseCategoryToCopyTo(db); });
+                    return;
+                }
+                for (const Text& category : targets) {
+                    connect(dbMenu->addAction(menuText(category)), &QAction::triggered, this,
+                            [this, db, category] { copyTagTo(db, category); });
+                }
+                if (dbMenu->isEmpty()) {
+                    dbMenu->addAction(QStringLiteral("（没有分类）"))->setEnabled(false);
+                }
+            });
+        }
+        copyTo->setEnabled(hasTag && !copyTo->isEmpty());
+    }
 
     menu->addSeparator();
     QAction* remove = menu->addAction(QStringLiteral("删除"));
     remove->setEnabled(hasTag);
     connect(remove, &QAction::triggered, this, [this] { deleteTag(); });
     menu->popup(globalPos);
+}
+
+void MainWindow::chooseCategoryToCopyTo(const Text& db) {
+    TextArray categories;
+    for (const Text& category : browsing_.categoriesOf(db)) {
+        if (!category.empty()) {
+            categories.push_back(category);
+        }
+    }
+    if (categories.empty()) {
+        dialogs_.messageBox(fromQt(QStringLiteral("这个数据库还没有分类。")), MessageStyle::Ok);
+        return;
+    }
+    const QString title = QStringLiteral("复制到 %1 的分类").arg(toQt(db));
+    if (const auto chosen = dialogs_.chooseEntry(fromQt(title), categories)) {
+        copyTagTo(db, categories[*chosen]);
+    }
 }
 
 void MainWindow::showDatabaseMenu(const QPoint& globalPos) {

@@ -3,14 +3,20 @@
 // its context menu, which also chooses the kinds of picture listed. The
 // prompt box keeps the file name's prompt.
 #include <QAction>
+#include <QDrag>
 #include <QMenu>
+#include <QMimeData>
 
 #include "pictures/generation_parameters.h"
+#include "store/image_listing.h"
 #include "store/tag_set_composition.h"
+#include "text/files.h"
 #include "ui/main/main_window.h"
+#include "ui/main/tag_set_editor.h"
 #include "ui/picture/picture_box.h"
 #include "ui/widgets/clipboard.h"
 #include "ui/widgets/dialogs.h"
+#include "ui/widgets/list_box.h"
 #include "ui/widgets/qt_text.h"
 
 namespace dedidore {
@@ -19,6 +25,41 @@ void MainWindow::connectPictureMenu() {
     picture_->setContextMenuPolicy(Qt::CustomContextMenu);
     connect(picture_, &QWidget::customContextMenuRequested, this,
             [this](const QPoint& pos) { showPictureMenu(picture_->mapToGlobal(pos)); });
+}
+
+void MainWindow::connectDrags() {
+    tagList_->setDragData([this](int row) { return tagDragData(browser_.tags.entry(row)); });
+    imageList_->setDragData([this](int row) -> QMimeData* {
+        const Text prompt = picturePrompt(row);
+        return prompt.empty() ? nullptr : promptDragData(prompt);
+    });
+    connect(picture_, &PictureBox::dragWanted, this, [this] {
+        const Text prompt = picturePrompt(browser_.images.selected());
+        if (picture_->pictureRect().isEmpty() || prompt.empty()) {
+            return;
+        }
+        auto* drag = new QDrag(picture_);
+        drag->setMimeData(promptDragData(prompt));
+        drag->exec(Qt::CopyAction);
+    });
+}
+
+Text MainWindow::picturePrompt(int row) const {
+    const Text name = browser_.images.entry(row);
+    if (row < 0 || name.empty()) {
+        return {};
+    }
+    if (row == browser_.images.selected()) {
+        // The picture shown: its parameters are read already.
+        if (shownParameters_ && !shownParameters_->prompt.empty()) {
+            return shownParameters_->prompt;
+        }
+    } else if (const auto parameters = readGenerationParameters(
+                   readFile(imagePath(runDirectory_, secondFolder(), name)));
+               parameters && !parameters->prompt.empty()) {
+        return parameters->prompt;
+    }
+    return shownPrompt(name);
 }
 
 void MainWindow::readShownParameters() {
@@ -43,12 +84,15 @@ void MainWindow::showPictureMenu(const QPoint& globalPos) {
         entry->setEnabled(enabled);
         connect(entry, &QAction::triggered, this, action);
     };
-    add(QStringLiteral("复制生成参数"), hasRaw,
-        [this, parameters] { setClipboardText(parameters->raw); });
+    const auto copy = [this, globalPos](const Text& text) {
+        setClipboardText(text);
+        showCopied(picture_, globalPos);
+    };
+    add(QStringLiteral("复制生成参数"), hasRaw, [copy, parameters] { copy(parameters->raw); });
     add(QStringLiteral("复制图中提示词"), hasPrompt,
-        [this, parameters] { setClipboardText(parameters->prompt); });
+        [copy, parameters] { copy(parameters->prompt); });
     add(QStringLiteral("复制反向提示词"), hasNegative,
-        [this, parameters] { setClipboardText(parameters->negativePrompt); });
+        [copy, parameters] { copy(parameters->negativePrompt); });
     menu->addSeparator();
     add(QStringLiteral("用图中提示词替换tag集"), hasPrompt, [this, parameters] {
         if (dialogs_.messageBox(fromQt(QStringLiteral("是否替换原有tag集？")),

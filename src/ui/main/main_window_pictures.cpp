@@ -2,6 +2,7 @@
 // and their buttons.
 #include <QLabel>
 #include <QPlainTextEdit>
+#include <QPushButton>
 
 #include "store/settings_file.h"
 #include "ui/main/main_window.h"
@@ -38,6 +39,7 @@ void MainWindow::previousImage() {
 
 void MainWindow::copyPrompt() {
     setClipboardText(prompt());
+    showCopied(copyPromptButton_);
 }
 
 void MainWindow::replaceTagSet() {

@@ -1,8 +1,11 @@
 // The tag set's side of MainWindow: a double-click on a tag composes it, the
 // buttons below the box copy and clear, and releasing the mouse over the box
 // lists the reference images for it. The editing itself is TagSetEditor's.
+#include <QPushButton>
+
 #include "ui/main/main_window.h"
 #include "ui/main/tag_set_editor.h"
+#include "ui/widgets/clipboard.h"
 #include "ui/widgets/dialogs.h"
 #include "ui/widgets/list_box.h"
 #include "ui/widgets/qt_text.h"
@@ -26,6 +29,7 @@ void MainWindow::compose() {
 
 void MainWindow::copyTagSet() {
     tagSetEditor_->copy();
+    showCopied(copyTagSetButton_);
     recordInHistory(tagSet());
 }
 

@@ -1,12 +1,15 @@
 #include "ui/main/tag_set_editor.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QComboBox>
+#include <QDropEvent>
 #include <QHelpEvent>
 #include <QInputMethodEvent>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QMenu>
+#include <QMimeData>
 #include <QMouseEvent>
 #include <QPlainTextEdit>
 #include <QShortcut>
@@ -18,6 +21,7 @@
 #include <QToolTip>
 #include <algorithm>
 
+#include "store/english_part.h"
 #include "store/tag_set_composition.h"
 #include "store/tag_set_syntax.h"
 #include "store/tag_word.h"
@@ -129,7 +133,30 @@ Surroundings surroundings(const QTextBlock& block, int inLine) {
     return around;
 }
 
+const QString kTagType = QStringLiteral("application/x-dedidore-tag");
+const QString kPromptType = QStringLiteral("application/x-dedidore-prompt");
+
+QMimeData* dragData(const QString& type, std::string_view bytes, const QString& plain) {
+    auto* data = new QMimeData;
+    data->setData(type, QByteArray(bytes.data(), static_cast<qsizetype>(bytes.size())));
+    data->setText(plain);
+    return data;
+}
+
+bool carriesOurs(const QMimeData* data) {
+    return data != nullptr && (data->hasFormat(kTagType) || data->hasFormat(kPromptType));
+}
+
 } // namespace
+
+QMimeData* tagDragData(std::string_view item) {
+    const Text tag = englishPart(item);
+    return dragData(kTagType, tag, toQt(tag) + QLatin1Char(','));
+}
+
+QMimeData* promptDragData(std::string_view prompt) {
+    return dragData(kPromptType, prompt, toQt(prompt));
+}
 
 TagSetEditor::TagSetEditor(QWidget* parent)
     : QWidget(parent), caption_(makeLabel(this, "标签4", QStringLiteral("tag集"), {})),
@@ -253,6 +280,9 @@ void TagSetEditor::keepWrappingQuick() {
 }
 
 bool TagSetEditor::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == box_->viewport() && event->type() == QEvent::Drop) {
+        return dropIntoBox(static_cast<QDropEvent*>(event));
+    }
     if (watched == box_->viewport() && event->type() == QEvent::MouseButtonPress) {
         typing_ = false;
         closeProposals(); // a click elsewhere
@@ -447,6 +477,35 @@ void TagSetEditor::takeProposal(int row) {
     box_->ensureCursorVisible();
 }
 
+bool TagSetEditor::dropIntoBox(QDropEvent* drop) {
+    // Entering and moving are the box's: it accepts the plain text both
+    // carry and shows where the drop goes.
+    const QMimeData* carried = drop->mimeData();
+    if (!carriesOurs(carried)) {
+        return false;
+    }
+    // The box's drop caret goes as it would after a drop of its own.
+    QDragLeaveEvent leave;
+    QApplication::sendEvent(box_->viewport(), &leave);
+    closeProposals();
+    typing_ = false;
+    const int place = box_->cursorForPosition(drop->position().toPoint()).position();
+    const Text before = tagSet();
+    const std::size_t at = fromQt(box_->toPlainText().left(place)).size();
+    const QByteArray bytes =
+        carried->hasFormat(kTagType) ? carried->data(kTagType) : carried->data(kPromptType);
+    const std::string_view dropped(bytes.constData(), static_cast<std::size_t>(bytes.size()));
+    const Text after = carried->hasFormat(kTagType) ? withTagPlaced(before, at, dropped)
+                                                    : withPromptInserted(before, at, dropped);
+    if (after != before) {
+        setTagSet(after);
+    }
+    drop->setDropAction(Qt::CopyAction);
+    drop->accept();
+    box_->setFocus(Qt::OtherFocusReason);
+    return true;
+}
+
 void TagSetEditor::closeProposals() {
     if (proposalList_ != nullptr) {
         proposalList_->hide();
@@ -532,6 +591,11 @@ void TagSetEditor::showMenu(const QPoint& pos) {
             action->setText(QStringLiteral("撤销\tCtrl+Z"));
         } else if (action->objectName() == QLatin1String("edit-redo")) {
             action->setText(QStringLiteral("重做\tCtrl+Y"));
+        } else if (action->objectName() == QLatin1String("edit-copy")) {
+            // Qt's own copy, with the note every copy of the window shows.
+            const QPoint at = box_->viewport()->mapToGlobal(pos);
+            connect(action, &QAction::triggered, this,
+                    [this, at] { showCopied(box_->viewport(), at); });
         }
     }
     menu->addSeparator();

@@ -19,7 +19,9 @@
 #include "ui/widgets/held_text.h"
 
 class QComboBox;
+class QDropEvent;
 class QHelpEvent;
+class QMimeData;
 class QKeyEvent;
 class QLabel;
 class QPlainTextEdit;
@@ -27,6 +29,13 @@ class QPlainTextEdit;
 namespace dedidore {
 
 class TagProposalList;
+
+// What a drag into the tag set carries, in types of the program's own, so
+// that drops from other programs go on as before; both carry plain text too
+// for other programs. A tag item is placed as its English part and ",", a
+// prompt is added with commas where needed. The caller owns the result.
+QMimeData* tagDragData(std::string_view item);
+QMimeData* promptDragData(std::string_view prompt);
 
 class TagSetEditor : public QWidget {
     Q_OBJECT
@@ -101,6 +110,9 @@ private:
     // list when it is too short or nothing is found.
     void lookUpProposals();
     void takeProposal(int row);
+    // A drop of a tag or a prompt at the place under the mouse, as one undo
+    // step; false for any other drop, left to the box.
+    bool dropIntoBox(QDropEvent* drop);
     void closeProposals();
     void cursorMoved();
     void showTagFacts(QHelpEvent* help);

@@ -1,5 +1,6 @@
 #include "ui/picture/picture_box.h"
 
+#include <QApplication>
 #include <QBuffer>
 #include <QMouseEvent>
 #include <QMovie>
@@ -123,10 +124,27 @@ void PictureBox::resizeEvent(QResizeEvent* event) {
 
 void PictureBox::mousePressEvent(QMouseEvent* event) {
     event->accept();
+    if (event->button() == Qt::LeftButton) {
+        pressedAt_ = event->position().toPoint();
+    }
+}
+
+void PictureBox::mouseMoveEvent(QMouseEvent* event) {
+    event->accept();
+    if (!pressedAt_ || !(event->buttons() & Qt::LeftButton)) {
+        pressedAt_.reset();
+        return;
+    }
+    if ((event->position().toPoint() - *pressedAt_).manhattanLength() >=
+        QApplication::startDragDistance()) {
+        pressedAt_.reset();
+        emit dragWanted();
+    }
 }
 
 void PictureBox::mouseReleaseEvent(QMouseEvent* event) {
     event->accept();
+    pressedAt_.reset();
     if (event->button() == Qt::RightButton && rect().contains(event->position().toPoint())) {
         emit rightButtonReleased();
     }

@@ -8,6 +8,7 @@
 #include <QPixmap>
 #include <QWidget>
 #include <memory>
+#include <optional>
 #include <string>
 
 class QBuffer;
@@ -38,11 +39,15 @@ public:
 signals:
     void doubleClicked();
     void rightButtonReleased();
+    // The left button was pressed on the box and the mouse moved as far as a
+    // drag starts; the drag itself is the receiver's.
+    void dragWanted();
 
 protected:
     void paintEvent(QPaintEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
+    void mouseMoveEvent(QMouseEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
     void mouseDoubleClickEvent(QMouseEvent* event) override;
 
@@ -54,6 +59,7 @@ private:
     void showCurrentFrame();
     const QPixmap& scaledPicture(QSize size);
 
+    std::optional<QPoint> pressedAt_; // the left button's press, until a drag or release
     QColor background_;
     bool thinBorder_;
     std::string bytes_;

@@ -2,6 +2,8 @@
 
 #include <QClipboard>
 #include <QGuiApplication>
+#include <QToolTip>
+#include <QWidget>
 
 #include "ui/widgets/qt_text.h"
 
@@ -19,6 +21,15 @@ bool setClipboardText(std::string_view text) {
     }
     clipboard->setText(toQt(text));
     return true;
+}
+
+void showCopied(QWidget* control) {
+    showCopied(control, control->mapToGlobal(control->rect().center()));
+}
+
+void showCopied(QWidget* owner, const QPoint& globalPos) {
+    constexpr int kShownMilliseconds = 1000;
+    QToolTip::showText(globalPos, QStringLiteral("已复制"), owner, {}, kShownMilliseconds);
 }
 
 } // namespace dedidore

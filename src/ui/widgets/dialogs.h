@@ -128,6 +128,12 @@ public:
 
     // The preview of an import: Enter imports. nullopt when cancelled.
     virtual std::optional<ImportAnswer> previewImport(const ImportQuestion& question) = 0;
+
+    // A small modal list captioned title with a filter box above it, for a
+    // choice among more entries than a menu shows well; the index of the
+    // entry chosen, or nullopt when cancelled.
+    virtual std::optional<std::size_t> chooseEntry(std::string_view title,
+                                                   const TextArray& entries) = 0;
 };
 
 // The real dialogs.
@@ -144,6 +150,8 @@ public:
     Text chooseFileToSave(std::string_view title, std::string_view filter,
                           std::string_view proposedName, std::size_t* chosenType) override;
     std::optional<ImportAnswer> previewImport(const ImportQuestion& question) override;
+    std::optional<std::size_t> chooseEntry(std::string_view title,
+                                           const TextArray& entries) override;
 };
 
 } // namespace dedidore

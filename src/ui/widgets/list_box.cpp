@@ -1,7 +1,9 @@
 #include "ui/widgets/list_box.h"
 
 #include <QContextMenuEvent>
-
+#include <QDrag>
+#include <QKeyEvent>
+#include <QMimeData>
 #include <QMouseEvent>
 
 #include "ui/widgets/text_list_model.h"
@@ -102,6 +104,39 @@ void ListBox::contextMenuEvent(QContextMenuEvent* event) {
         emit menuRequested(event->globalPos());
     }
     event->accept();
+}
+
+void ListBox::keyPressEvent(QKeyEvent* event) {
+    const bool enter = event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter;
+    if (enter && (event->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier) {
+        // The list's own key: it never reaches a default button.
+        event->accept();
+        if (currentRow() >= 0) {
+            emit entryEntered(currentRow());
+        }
+        return;
+    }
+    QListView::keyPressEvent(event);
+}
+
+void ListBox::setDragData(DragData make) {
+    dragData_ = std::move(make);
+    setDragEnabled(static_cast<bool>(dragData_));
+    setDragDropMode(dragData_ ? QAbstractItemView::DragOnly : QAbstractItemView::NoDragDrop);
+}
+
+QMimeData* ListBox::dragDataOf(int row) const {
+    return dragData_ && row >= 0 && row < count() ? dragData_(row) : nullptr;
+}
+
+void ListBox::startDrag(Qt::DropActions /*supportedActions*/) {
+    QMimeData* carried = dragDataOf(currentRow());
+    if (carried == nullptr) {
+        return;
+    }
+    auto* drag = new QDrag(this);
+    drag->setMimeData(carried);
+    drag->exec(Qt::CopyAction);
 }
 
 } // namespace dedidore

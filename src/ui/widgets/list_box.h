@@ -6,9 +6,12 @@
 #pragma once
 
 #include <QListView>
+#include <functional>
 #include <memory>
 
 #include "text/text.h"
+
+class QMimeData;
 
 namespace dedidore {
 
@@ -39,14 +42,24 @@ public:
     void selectRow(int row);
     // Where the entry is drawn, in the viewport's coordinates.
     QRect entryRect(int row) const;
+    // Lets the user drag the entries; what a drag of a row carries, made
+    // when it starts (null: no drag). Without one the list drags nothing.
+    using DragData = std::function<QMimeData*(int row)>;
+    void setDragData(DragData make);
+    // What a drag of the row carries; null when it drags nothing.
+    QMimeData* dragDataOf(int row) const;
 
 protected:
     void mouseDoubleClickEvent(QMouseEvent* event) override;
     void contextMenuEvent(QContextMenuEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+    void startDrag(Qt::DropActions supportedActions) override;
 
 signals:
     void picked();
     void entryDoubleClicked(int row);
+    // Enter or the keypad's Enter on the selected entry.
+    void entryEntered(int row);
     // A context menu is asked for, at globalPos: where the right click was,
     // or for the menu key at the selected entry.
     void menuRequested(const QPoint& globalPos);
@@ -55,6 +68,7 @@ private:
     TextListModel* model_;
     std::shared_ptr<const TextArray> entries_ = std::make_shared<const TextArray>();
     bool settingFromProcedure_ = false;
+    DragData dragData_;
 };
 
 } // namespace dedidore

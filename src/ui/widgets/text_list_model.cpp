@@ -28,4 +28,9 @@ QVariant TextListModel::data(const QModelIndex& index, int role) const {
     return text(index.row());
 }
 
+Qt::ItemFlags TextListModel::flags(const QModelIndex& index) const {
+    const Qt::ItemFlags flags = QAbstractListModel::flags(index);
+    return index.isValid() ? flags | Qt::ItemIsDragEnabled : flags;
+}
+
 } // namespace dedidore

@@ -24,6 +24,8 @@ public:
 
     int rowCount(const QModelIndex& parent = {}) const override;
     QVariant data(const QModelIndex& index, int role = Qt::DisplayRole) const override;
+    // Every entry may be dragged; whether a drag starts is the view's choice.
+    Qt::ItemFlags flags(const QModelIndex& index) const override;
 
 private:
     std::shared_ptr<const TextArray> texts_ = std::make_shared<const TextArray>();

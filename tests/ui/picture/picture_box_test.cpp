@@ -1,5 +1,7 @@
 #include "ui/picture/picture_box.h"
 
+#include <QApplication>
+#include <QMouseEvent>
 #include <QSignalSpy>
 #include <QTest>
 #include <gtest/gtest.h>
@@ -146,6 +148,35 @@ TEST_F(MainPictureBox, ReportsDoubleClicksAndRightReleasesOnly) {
     QTest::mouseRelease(&box, Qt::RightButton, {}, inside);
     EXPECT_EQ(rightReleases.count(), 1);
     EXPECT_EQ(box.picture(), flatPng(10, 10, qRgb(255, 0, 0)));
+}
+
+TEST_F(MainPictureBox, AsksForADragOnceTheLeftButtonMovesFarEnough) {
+    box.setPicture(flatPng(10, 10, qRgb(255, 0, 0)));
+    QSignalSpy drags(&box, &PictureBox::dragWanted);
+    const QPoint from(100, 100);
+    const QPoint far = from + QPoint(QApplication::startDragDistance() + 1, 0);
+    const auto moveTo = [this](QPoint to, Qt::MouseButtons held) {
+        QMouseEvent move(QEvent::MouseMove, QPointF(to), box.mapToGlobal(QPointF(to)), Qt::NoButton,
+                         held, Qt::NoModifier);
+        QApplication::sendEvent(&box, &move);
+    };
+
+    QTest::mousePress(&box, Qt::LeftButton, {}, from);
+    moveTo(from + QPoint(1, 0), Qt::LeftButton); // a trembling click
+    EXPECT_EQ(drags.count(), 0);
+    moveTo(far, Qt::LeftButton);
+    EXPECT_EQ(drags.count(), 1);
+    moveTo(far + QPoint(20, 0), Qt::LeftButton); // one drag per press
+    EXPECT_EQ(drags.count(), 1);
+    QTest::mouseRelease(&box, Qt::LeftButton, {}, far);
+
+    // The right button, or a move with no button held, drags nothing.
+    QTest::mousePress(&box, Qt::RightButton, {}, from);
+    moveTo(far, Qt::RightButton);
+    QTest::mouseRelease(&box, Qt::RightButton, {}, far);
+    moveTo(from, Qt::NoButton);
+    moveTo(far, Qt::NoButton);
+    EXPECT_EQ(drags.count(), 1);
 }
 
 TEST_F(MainPictureBox, AnimatesAGifWithSeveralFrames) {

@@ -1,5 +1,7 @@
 #include "support/scripted_dialogs.h"
 
+#include <algorithm>
+
 namespace dedidore::test {
 
 int ScriptedDialogs::messageBox(std::string_view text, MessageStyle style) {
@@ -103,6 +105,24 @@ std::optional<ImportAnswer> ScriptedDialogs::previewImport(const ImportQuestion&
     const ImportScript script = std::move(importAnswers.front());
     importAnswers.pop_front();
     return script(question);
+}
+
+std::optional<std::size_t> ScriptedDialogs::chooseEntry(std::string_view title,
+                                                        const TextArray& entries) {
+    entryQuestions.push_back({std::string(title), entries});
+    if (entryAnswers.empty()) {
+        return std::nullopt;
+    }
+    const std::optional<std::string> next = std::move(entryAnswers.front());
+    entryAnswers.pop_front();
+    if (!next) {
+        return std::nullopt;
+    }
+    const auto found = std::find(entries.begin(), entries.end(), *next);
+    if (found == entries.end()) {
+        return std::nullopt;
+    }
+    return static_cast<std::size_t>(found - entries.begin());
 }
 
 } // namespace dedidore::test

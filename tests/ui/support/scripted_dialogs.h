@@ -31,6 +31,8 @@ public:
     Text chooseFileToSave(std::string_view title, std::string_view filter,
                           std::string_view proposedName, std::size_t* chosenType) override;
     std::optional<ImportAnswer> previewImport(const ImportQuestion& question) override;
+    std::optional<std::size_t> chooseEntry(std::string_view title,
+                                           const TextArray& entries) override;
 
     void answer(int answer) { answers.push_back(answer); }
     void chooseNext(std::string folder) { folders.push_back(std::move(folder)); }
@@ -95,6 +97,18 @@ public:
     void previewImportNext(ImportScript script) { importAnswers.push_back(std::move(script)); }
     std::vector<ImportQuestion> importQuestions;
     std::deque<ImportScript> importAnswers;
+
+    // The entries the next choosers pick, by their text (GBK); nullopt, a
+    // text not among the entries, or none queued cancels.
+    void chooseEntryNext(std::optional<std::string> entry) {
+        entryAnswers.push_back(std::move(entry));
+    }
+    struct EntryQuestion {
+        std::string title;
+        TextArray entries;
+    };
+    std::vector<EntryQuestion> entryQuestions;
+    std::deque<std::optional<std::string>> entryAnswers;
 };
 
 } // namespace dedidore::test
