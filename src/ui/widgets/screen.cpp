@@ -28,15 +28,14 @@ bool fitsOnAScreen(const QRect& place, const std::vector<QRect>& screens) {
     if (place.isEmpty()) {
         return false;
     }
-    const qint64 area = qint64(place.width()) * place.height();
+    bool cornerShown = false;
+    qint64 shown = 0; // screens do not overlap
     for (const QRect& screen : screens) {
+        cornerShown = cornerShown || screen.contains(place.topLeft());
         const QRect shared = screen & place;
-        if (screen.contains(place.topLeft()) &&
-            2 * qint64(shared.width()) * shared.height() >= area) {
-            return true;
-        }
+        shown += qint64(shared.width()) * shared.height();
     }
-    return false;
+    return cornerShown && 2 * shown >= qint64(place.width()) * place.height();
 }
 
 std::vector<QRect> screenGeometries() {

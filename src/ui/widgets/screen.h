@@ -22,8 +22,8 @@ QRect primaryScreenGeometry();
 // division (truncated, also when the window is larger than the screen).
 QPoint centredOn(const QRect& screen, QSize outerSize);
 
-// Whether a window's remembered place still suits one of the screens:
-// one of them holds its top-left corner and at least half of its area (a
+// Whether a window's remembered place still suits the screens: one of them
+// holds its top-left corner, and together they show at least half of it (a
 // monitor unplugged or a smaller resolution since leaves it on none).
 bool fitsOnAScreen(const QRect& place, const std::vector<QRect>& screens);
 // The screens of the desktop today.

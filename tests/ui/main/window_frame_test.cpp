@@ -336,8 +336,16 @@ TEST_F(WindowFrameTest, TheFrameAndTextSizeAreRememberedAcrossARestart) {
     EXPECT_EQ(window->textSizeStep(), 1);
     EXPECT_DOUBLE_EQ(sizeOf("列表框2"), points);
 
+    // Maximized, it opens maximized again, and F11 takes it out of that.
+    window->showMaximized();
+    QApplication::processEvents();
+    restart();
+    EXPECT_TRUE(window->isMaximized());
+    EXPECT_EQ(window->normalGeometry().size(), QSize(1000, 560));
+
     // Back to fixed, remembered as well.
     press(Qt::Key_F11);
+    EXPECT_FALSE(window->isMaximized());
     press(Qt::Key_0, Qt::ControlModifier);
     restart();
     expectFixed();
