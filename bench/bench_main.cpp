@@ -67,6 +67,11 @@ const std::vector<Pair>& pairs() {
         {"jpeg", "picture display, 4000 × 6000 JPEG", 0.5},
         {"jpegEighth", "the same JPEG display vs. a bare decode at 1/8 scale", 1.3},
         {"webp", "picture display, 1024 × 1536 lossy WebP", 1.3},
+        {"resize",
+         "window resized with a 1024 × 1536 PNG shown (layout and repaint), vs. painting the "
+         "decoded picture once at its new size",
+         1.5},
+        {"resizeEmpty", "the same resize with no picture shown, vs. the same painting", 1.0},
         {"startup", "start-up to the first paint, vs. a bare Qt program's", 2.0},
         {"startupEmpty", "start-up, empty program folder, vs. a bare Qt program's", 2.0},
         {"loadTags", "loadTags, 20 000 tags", 2.0},

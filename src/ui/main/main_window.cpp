@@ -43,6 +43,8 @@ MainWindow::MainWindow(Text runDirectory, Dialogs& dialogs, QWidget* parent)
     tagSetEditor_->setProposalSource(proposals_.get());
     // Centred on the primary screen by the window's outer size.
     centreOnPrimaryScreen(*this, {kOuterWidth, kOuterHeight});
+    // What the user chose with F11 and the text size keys last time.
+    restoreFrame();
 }
 
 MainWindow::~MainWindow() {
@@ -120,6 +122,7 @@ void MainWindow::connectEvents() {
     connect(picture_, &PictureBox::doubleClicked, this, [this] { openFullScreenViewer(); });
 
     connectMenus();
+    connectFrameKeys();
 
     connectTagSetEditor();
     connectPictureMenu();

@@ -37,6 +37,7 @@ class QLineEdit;
 class QMenu;
 class QPlainTextEdit;
 class QPushButton;
+class QResizeEvent;
 
 namespace dedidore {
 
@@ -52,6 +53,7 @@ class TagProposalSource;
 class TagSetEditor;
 struct FavouriteAnswer;
 struct GenerationParameters;
+struct MainWindowPlaces;
 struct SearchHit;
 
 class MainWindow : public QWidget {
@@ -137,6 +139,18 @@ public:
     void addTags();
     void newDatabase();
 
+    // F11: the fixed 920 x 504 frame, or a window the user can resize and
+    // maximize; the choice, place and size are remembered.
+    void toggleResizable();
+    void setResizable(bool resizable);
+    bool isResizable() const { return resizable_; }
+    // Ctrl+= / Ctrl++ and Ctrl+-: the text of the lists, the tag set, the
+    // remark and prompt boxes and the panels a step larger or smaller;
+    // Ctrl+0 back to the system's default font. Remembered.
+    void changeTextSize(int steps);
+    void resetTextSize();
+    int textSizeStep() const { return textSizeStep_; }
+
     // Whether the pictures' index is being refreshed in the background (its
     // results may still be on their way after).
     bool pictureIndexingRuns() const;
@@ -152,6 +166,7 @@ public:
 protected:
     void paintEvent(QPaintEvent* event) override;
     void changeEvent(QEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
     void dragEnterEvent(QDragEnterEvent* event) override;
     void dragMoveEvent(QDragMoveEvent* event) override;
@@ -159,6 +174,13 @@ protected:
 
 private:
     void buildLayout();
+    void placeControls(const MainWindowPlaces& places);
+    // Lays the controls out for the window's size and text size.
+    void placeControls();
+    void connectFrameKeys();
+    void restoreFrame();
+    void rememberFrame() const;
+    void applyTextSize();
     void connectHistoryPanel();
     // Keeps a tag set about to be copied, emptied or replaced (not a blank one).
     void recordInHistory(std::string_view text);
@@ -276,6 +298,8 @@ private:
     std::unique_ptr<BackgroundWorkBase> historyFilterWork_;
     bool historyFilterReading_ = false; // until the store reading them hands it over
     bool importing_ = false;            // an import's reading or preview is on
+    bool resizable_ = false;
+    int textSizeStep_ = 0;
     HeldText promptText_;
     HeldText remarkText_;
 

@@ -102,6 +102,7 @@ void MainWindow::recordInHistory(std::string_view text) {
 void MainWindow::closeEvent(QCloseEvent* event) {
     // What is left in the box is not lost with the window.
     recordInHistory(tagSet());
+    rememberFrame();
     QWidget::closeEvent(event);
 }
 

@@ -202,6 +202,13 @@ void TagSetEditor::place(const Places& places) {
     box_->setGeometry(places.box.translated(-origin));
 }
 
+void TagSetEditor::setBoxFont(const QFont& font) {
+    box_->setFont(font);
+    if (proposalList_ != nullptr) {
+        proposalList_->setFont(font);
+    }
+}
+
 void TagSetEditor::placeBoxInTabOrderAfter(QWidget* previous) {
     QWidget::setTabOrder(previous, box_);
 }
@@ -448,6 +455,10 @@ void TagSetEditor::lookUpProposals() {
     if (proposalList_ == nullptr) {
         // Made when first needed: start-up does not pay for it.
         proposalList_ = new TagProposalList(box_);
+        // A window of its own: the box's text size is not passed on by itself.
+        if (box_->testAttribute(Qt::WA_SetFont)) {
+            proposalList_->setFont(box_->font());
+        }
         connect(proposalList_, &TagProposalList::proposalClicked, this,
                 [this](int row) { takeProposal(row); });
     }

@@ -20,6 +20,7 @@
 
 class QComboBox;
 class QDropEvent;
+class QFont;
 class QHelpEvent;
 class QMimeData;
 class QKeyEvent;
@@ -54,6 +55,9 @@ public:
     // Puts every part at its place. The editor covers them all and draws
     // nothing of its own.
     void place(const Places& places);
+    // The text size of the box and its proposals; a default QFont gives
+    // them the window's font again. The captions and chooser keep theirs.
+    void setBoxFont(const QFont& font);
     // Tab reaches the box right after previous; the chooser keeps its place.
     void placeBoxInTabOrderAfter(QWidget* previous);
 

@@ -2,9 +2,11 @@
 
 #include <QApplication>
 #include <QBuffer>
+#include <QGuiApplication>
 #include <QMouseEvent>
 #include <QMovie>
 #include <QPainter>
+#include <QScreen>
 
 #include "ui/picture/picture_decode.h"
 #include "ui/picture/picture_format.h"
@@ -24,6 +26,7 @@ void PictureBox::setPicture(std::string bytes) {
     movie_.reset();
     movieBytes_.reset();
     bytes_ = std::move(bytes);
+    decodeCount_ = 0;
     decode();
     if (!image_.isNull() && sniffPictureFormat(bytes_) == PictureFormat::Gif) {
         startAnimation();
@@ -54,10 +57,34 @@ QSize PictureBox::deviceSize(QSize size) const {
     return size * devicePixelRatioF();
 }
 
+QSize PictureBox::decodeTarget() const {
+    if (!growable_) {
+        return deviceSize(innerRect().size());
+    }
+    QSize largest = innerRect().size();
+    for (const QScreen* screen : QGuiApplication::screens()) {
+        largest = largest.expandedTo(screen->size());
+    }
+    return deviceSize(largest);
+}
+
 void PictureBox::decode() {
     // A JPEG is decoded only as large as this box needs it.
-    image_ = decodePicture(bytes_, background_, deviceSize(innerRect().size()), &naturalSize_);
+    image_ = decodePicture(bytes_, background_, decodeTarget(), &naturalSize_);
     scaled_ = QPixmap();
+    ++decodeCount_;
+}
+
+void PictureBox::setGrowable(bool growable) {
+    if (growable_ == growable) {
+        return;
+    }
+    growable_ = growable;
+    // A JPEG decoded small for the fixed box is made large enough once, now.
+    if (growable_ && movie_ == nullptr && !image_.isNull() && image_.size() != naturalSize_) {
+        decode();
+        update();
+    }
 }
 
 void PictureBox::startAnimation() {
@@ -115,7 +142,7 @@ void PictureBox::resizeEvent(QResizeEvent* event) {
     // A JPEG decoded small for the old size is decoded again when the box
     // has grown past what those pixels can fill.
     const QRect target = pictureRect();
-    if (movie_ == nullptr && !image_.isNull() && image_.size() != naturalSize_ &&
+    if (!growable_ && movie_ == nullptr && !image_.isNull() && image_.size() != naturalSize_ &&
         (deviceSize(target.size()).width() > image_.width() ||
          deviceSize(target.size()).height() > image_.height())) {
         decode();

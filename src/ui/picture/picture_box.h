@@ -36,6 +36,13 @@ public:
     QSize pictureSize() const { return naturalSize_; }
     bool isAnimated() const { return movie_ != nullptr; }
 
+    // A box that the user may resize keeps one decoded image for every size
+    // it takes: a JPEG is decoded for the largest screen rather than for the
+    // box, and a resize only scales what is already there.
+    void setGrowable(bool growable);
+    // How many times the current picture has been decoded since it was set.
+    int decodeCount() const { return decodeCount_; }
+
 signals:
     void doubleClicked();
     void rightButtonReleased();
@@ -54,6 +61,7 @@ protected:
 private:
     QRect innerRect() const;
     QSize deviceSize(QSize size) const;
+    QSize decodeTarget() const;
     void decode();
     void startAnimation();
     void showCurrentFrame();
@@ -62,6 +70,8 @@ private:
     std::optional<QPoint> pressedAt_; // the left button's press, until a drag or release
     QColor background_;
     bool thinBorder_;
+    bool growable_ = false;
+    int decodeCount_ = 0;
     std::string bytes_;
     QImage image_; // may be smaller than naturalSize_ when decoded for this box
     QSize naturalSize_;

@@ -3,6 +3,7 @@
 #include <QPoint>
 #include <QRect>
 #include <QSize>
+#include <vector>
 
 class QWidget;
 
@@ -20,6 +21,13 @@ QRect primaryScreenGeometry();
 // screen: its left and top plus half of what is left over, by integer
 // division (truncated, also when the window is larger than the screen).
 QPoint centredOn(const QRect& screen, QSize outerSize);
+
+// Whether a window's remembered place still suits the screens: one of them
+// holds its top-left corner, and together they show at least half of it (a
+// monitor unplugged or a smaller resolution since leaves it on none).
+bool fitsOnAScreen(const QRect& place, const std::vector<QRect>& screens);
+// The screens of the desktop today.
+std::vector<QRect> screenGeometries();
 
 // Moves a top-level window so that its outer frame of outerSize is centred
 // on the primary screen.

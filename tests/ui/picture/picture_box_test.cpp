@@ -125,6 +125,41 @@ TEST(PictureBoxWithoutBorder, DecodesAJpegAgainWhenTheBoxOutgrowsTheReducedPictu
     EXPECT_GT(std::abs(qGray(rgbAt(image, 400, 300)) - qGray(rgbAt(image, 401, 300))), 150);
 }
 
+TEST(PictureBoxWithoutBorder, AGrowableBoxScalesWhatItDecodedOnceAtEverySize) {
+    const std::string checkerboard = test::writeJpeg(
+        800, 600, 1,
+        [](int y, unsigned char* row) {
+            for (int x = 0; x < 800; ++x) {
+                row[x] = (x + y) % 2 == 0 ? 0 : 255;
+            }
+        },
+        100);
+    PictureBox box(Qt::black, false);
+    box.setGrowable(true);
+    box.resize(100, 75);
+    box.setPicture(checkerboard);
+    EXPECT_EQ(box.decodeCount(), 1);
+    for (const QSize size : {QSize(800, 600), QSize(400, 300), QSize(640, 480)}) {
+        box.resize(size);
+        EXPECT_EQ(box.pictureRect(), QRect(QPoint(0, 0), size));
+        box.grab();
+    }
+    EXPECT_EQ(box.decodeCount(), 1) << "no decode on resizing";
+    // Decoded large enough for the screen, so the squares are all there.
+    box.resize(800, 600);
+    const QImage image = box.grab().toImage();
+    EXPECT_GT(std::abs(qGray(rgbAt(image, 400, 300)) - qGray(rgbAt(image, 401, 300))), 150);
+
+    // A box made growable after a small decode decodes once more, then no more.
+    PictureBox late(Qt::black, false);
+    late.resize(100, 75);
+    late.setPicture(checkerboard);
+    late.setGrowable(true);
+    EXPECT_EQ(late.decodeCount(), 2);
+    late.resize(800, 600);
+    EXPECT_EQ(late.decodeCount(), 2);
+}
+
 TEST_F(MainPictureBox, ReportsDoubleClicksAndRightReleasesOnly) {
     box.setPicture(flatPng(10, 10, qRgb(255, 0, 0)));
     QSignalSpy doubleClicks(&box, &PictureBox::doubleClicked);
