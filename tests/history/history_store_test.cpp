@@ -441,7 +441,6 @@ TEST(HistoryStore, AForeignDatabaseOrAMissingFolderRecordsNothing) {
     EXPECT_FALSE(nowhere->record("x", 1));
 }
 
-
 TEST(HistoryFilter, ListsNewestFirstWhateverOrderTheEntriesCameIn) {
     HistoryFilter filter;
     filter.put(1, 10, "red hair");
